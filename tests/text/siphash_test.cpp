@@ -1,4 +1,4 @@
-#include "text/siphash13.h"
+#include "text/siphash.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +18,13 @@ TEST(SipHash13, TextFormMatchesKnownIds) {
       {"abc|xyz", 0x88b940381c2eed0bULL},
       {"6818:banco-central-inter-sube-tasa", 0xf5128b729e69f2daULL},
   };
-  for (const auto& c : cases) EXPECT_EQ(siphash13_text(c.text), c.expected) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(hash_text(c.text), c.expected) << c.text;
 }
 
 TEST(SipHash13, TextFormIsTheRawHashOfTheTextAndOneFfByte) {
   // Lengths around the 8-byte block edge exercise the tail handling.
   for (const std::string text : {"", "1234567", "12345678", "123456789abcdef", "ñandú"}) {
-    EXPECT_EQ(siphash13_text(text), siphash13(text + '\xff')) << text;
+    EXPECT_EQ(hash_text(text), siphash13(text + '\xff')) << text;
   }
   EXPECT_NE(siphash13("1234567"), siphash13("12345678"));
 }

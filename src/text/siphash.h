@@ -11,6 +11,6 @@ namespace zelvra {
 uint64_t siphash13(std::string_view bytes);
 
 // The hash of a text as ids are made from it: its UTF-8 bytes followed by one byte 0xFF.
-uint64_t siphash13_text(std::string_view text);
+uint64_t hash_text(std::string_view text);
 
 }  // namespace zelvra

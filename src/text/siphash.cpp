@@ -1,4 +1,4 @@
-#include "text/siphash13.h"
+#include "text/siphash.h"
 
 #include <bit>
 #include <string>
@@ -58,7 +58,7 @@ uint64_t siphash13(std::string_view bytes) {
   return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
 }
 
-uint64_t siphash13_text(std::string_view text) {
+uint64_t hash_text(std::string_view text) {
   std::string fed;
   fed.reserve(text.size() + 1);
   fed.append(text);
