@@ -1,0 +1,3 @@
+export default function AjustesPage() {
+  return <main><h1>Ajustes</h1></main>;
+}

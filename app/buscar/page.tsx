@@ -1,0 +1,3 @@
+export default function BuscarPage() {
+  return <main><h1>Buscar</h1></main>;
+}

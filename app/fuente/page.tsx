@@ -1,0 +1,3 @@
+export default function FuentePage() {
+  return <main><h1>Fuente</h1></main>;
+}

@@ -1,0 +1,3 @@
+export default function HistoriaPage() {
+  return <main><h1>Historia</h1></main>;
+}

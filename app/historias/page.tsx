@@ -1,0 +1,3 @@
+export default function HistoriasPage() {
+  return <main><h1>Historias</h1></main>;
+}

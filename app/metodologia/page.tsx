@@ -1,0 +1,3 @@
+export default function MetodologiaPage() {
+  return <main><h1>Metodologia</h1></main>;
+}

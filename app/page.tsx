@@ -1,0 +1,3 @@
+export default function Inicio() {
+  return <main><h1>Zelvra</h1></main>;
+}

@@ -1,0 +1,3 @@
+export default function PuntoCiegoPage() {
+  return <main><h1>PuntoCiego</h1></main>;
+}
