@@ -1,0 +1,36 @@
+// Where the program reaches outside services. One table with the production addresses as defaults;
+// tests pass a table that points at their loopback servers instead. Nothing at run time (no
+// setting, flag or environment variable) changes it.
+//
+// Every value is a base address: scheme, host and optional port, without a trailing "/". Callers
+// append the fixed paths of each service.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zelvra {
+
+struct Endpoints {
+  std::string google_news = "https://news.google.com";     // search feeds (/rss/search)
+  std::string youtube = "https://www.youtube.com";         // channel feeds (/feeds/videos.xml)
+  std::string translate = "https://translate.googleapis.com";  // /translate_a/single
+  std::string openai = "https://api.openai.com";
+  std::string dashscope = "https://dashscope-intl.aliyuncs.com";
+  std::string deepseek = "https://api.deepseek.com";
+  std::string mistral = "https://api.mistral.ai";
+  std::string xai = "https://api.x.ai";
+  std::string gemini = "https://generativelanguage.googleapis.com";
+  std::string anthropic = "https://api.anthropic.com";
+  std::string ollama = "http://localhost:11434";   // default of the ollama_url setting
+  std::string lmstudio = "http://localhost:1234";  // default of the lmstudio_url setting
+};
+
+// The production table.
+const Endpoints& default_endpoints();
+
+// The host part of a base address (host and port, as written): "news.google.com" for
+// "https://news.google.com". This is what feed addresses are tested against ("contains").
+std::string_view endpoint_host(std::string_view base);
+
+}  // namespace zelvra
