@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the static pages into out/ and the native code into build/.
+# Builds the static pages into out/ and the native code into build/. The configure step runs every
+# time so that the page table picks up the files the page build just wrote.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
