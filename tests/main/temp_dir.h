@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zelvra::testing {
@@ -29,5 +30,12 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// Permission bits of `p` itself (links not followed); 0 when it cannot be read.
+inline unsigned file_mode(const std::filesystem::path& p) {
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0) return 0;
+  return st.st_mode & 07777;
+}
 
 }  // namespace zelvra::testing

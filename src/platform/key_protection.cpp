@@ -1,0 +1,157 @@
+#include "platform/key_protection.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/unique_fd.h"
+#include "text/base64.h"
+#include "text/utf8.h"
+
+namespace zelvra {
+
+namespace {
+
+constexpr std::string_view kHeader = "ZVK1";  // format version 1
+constexpr size_t kKeySize = 32;
+constexpr size_t kNonceSize = 12;
+constexpr size_t kTagSize = 16;
+
+// Key bytes wiped from memory when they go out of scope.
+struct MasterKey {
+  std::array<unsigned char, kKeySize> bytes{};
+  MasterKey() = default;
+  MasterKey(const MasterKey&) = delete;
+  MasterKey& operator=(const MasterKey&) = delete;
+  ~MasterKey() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+};
+
+struct CipherCtxFree {
+  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
+
+const unsigned char* bytes_of(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+
+// Reads the master key: a regular file of exactly 32 bytes, owned by us, not open to others.
+bool load_master_key(const std::filesystem::path& file, MasterKey& key) {
+  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) return false;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0 ||
+      st.st_size != static_cast<off_t>(kKeySize)) {
+    return false;
+  }
+  return read_all(fd.get(), key.bytes.data(), key.bytes.size());
+}
+
+// Writes a new key into a private temporary file and links it into place, so the key file never
+// exists half-written. When another process linked its key first, that key is read instead.
+Status create_master_key(const std::filesystem::path& dir, const std::filesystem::path& file, MasterKey& key) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir.parent_path(), ec);
+  if (Status s = ensure_private_dir(dir); !s) return s;
+
+  if (RAND_bytes(key.bytes.data(), static_cast<int>(key.bytes.size())) != 1) {
+    return Error{"No se pudo generar la clave maestra"};
+  }
+  std::string tmpl = (dir / "master.key.XXXXXX").string();
+  UniqueFd fd(::mkostemp(tmpl.data(), O_CLOEXEC));  // O_EXCL, mode 0600
+  if (!fd) return Error{"No se pudo crear la clave maestra: " + std::string(std::strerror(errno))};
+  const std::filesystem::path tmp(tmpl);
+  const bool written = ::fchmod(fd.get(), 0600) == 0 && write_all(fd.get(), key.bytes.data(), key.bytes.size()) &&
+                       ::fsync(fd.get()) == 0 && fd.close() == 0;
+  if (!written) {
+    const int err = errno;
+    ::unlink(tmp.c_str());
+    return Error{"No se pudo escribir la clave maestra: " + std::string(std::strerror(err))};
+  }
+  const int linked = ::link(tmp.c_str(), file.c_str());
+  const int err = errno;
+  ::unlink(tmp.c_str());
+  if (linked == 0) return {};
+  if (err == EEXIST && load_master_key(file, key)) return {};
+  return Error{"No se pudo guardar la clave maestra: " + std::string(std::strerror(err))};
+}
+
+}  // namespace
+
+KeyProtector::KeyProtector(std::filesystem::path config_dir) : dir_(std::move(config_dir)) {}
+
+Result<KeyProtector> KeyProtector::for_user(const EnvLookup& env) {
+  auto dir = resolve_config_dir(env);
+  if (!dir) return Error{dir.error()};
+  return KeyProtector(std::move(*dir));
+}
+
+Result<std::string> KeyProtector::protect(std::string_view secret) const {
+  if (secret.size() > (1u << 20)) return Error{"No se pudo cifrar la clave"};
+  MasterKey key;
+  const auto file = master_key_file();
+  if (!load_master_key(file, key)) {
+    if (Status s = create_master_key(dir_, file, key); !s) return Error{s.error()};
+  }
+  std::string out(kHeader);
+  out.resize(kHeader.size() + kNonceSize + secret.size() + kTagSize);
+  auto* nonce = reinterpret_cast<unsigned char*>(out.data() + kHeader.size());
+  auto* cipher = nonce + kNonceSize;
+  auto* tag = cipher + secret.size();
+  if (RAND_bytes(nonce, kNonceSize) != 1) return Error{"No se pudo cifrar la clave"};
+
+  CipherCtx ctx(EVP_CIPHER_CTX_new());
+  int len = 0;
+  bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
+            EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key.bytes.data(), nonce) == 1 &&
+            EVP_EncryptUpdate(ctx.get(), nullptr, &len, bytes_of(kHeader), static_cast<int>(kHeader.size())) == 1 &&
+            EVP_EncryptUpdate(ctx.get(), cipher, &len, bytes_of(secret), static_cast<int>(secret.size())) == 1 &&
+            EVP_EncryptFinal_ex(ctx.get(), cipher + len, &len) == 1 &&
+            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, tag) == 1;
+  if (!ok) return Error{"No se pudo cifrar la clave"};
+  return base64_encode(out);
+}
+
+std::optional<std::string> KeyProtector::unprotect(std::string_view stored) const {
+  auto raw = base64_decode(stored);
+  if (!raw || raw->size() < kHeader.size() + kNonceSize + kTagSize ||
+      std::string_view(*raw).substr(0, kHeader.size()) != kHeader) {
+    return std::nullopt;
+  }
+  MasterKey key;
+  if (!load_master_key(master_key_file(), key)) return std::nullopt;
+
+  const auto* nonce = bytes_of(*raw) + kHeader.size();
+  const auto* cipher = nonce + kNonceSize;
+  const size_t cipher_size = raw->size() - kHeader.size() - kNonceSize - kTagSize;
+  std::array<unsigned char, kTagSize> tag{};
+  std::memcpy(tag.data(), cipher + cipher_size, kTagSize);
+
+  std::string plain(cipher_size, '\0');
+  auto* out = reinterpret_cast<unsigned char*>(plain.data());
+  CipherCtx ctx(EVP_CIPHER_CTX_new());
+  int len = 0;
+  bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
+            EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.bytes.data(), nonce) == 1 &&
+            EVP_DecryptUpdate(ctx.get(), nullptr, &len, bytes_of(kHeader), static_cast<int>(kHeader.size())) == 1 &&
+            EVP_DecryptUpdate(ctx.get(), out, &len, cipher, static_cast<int>(cipher_size)) == 1 &&
+            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1 &&
+            EVP_DecryptFinal_ex(ctx.get(), out + len, &len) == 1;
+  if (!ok || !is_valid_utf8(plain)) {
+    OPENSSL_cleanse(plain.data(), plain.size());
+    return std::nullopt;
+  }
+  return plain;
+}
+
+}  // namespace zelvra
