@@ -10,6 +10,7 @@
 
 #include "net/http_origin.h"
 #include "net/trusted_roots.h"
+#include "text/utf8.h"
 
 namespace zelvra {
 namespace {
@@ -238,9 +239,10 @@ HopOutcome perform_hop(CURL* easy, HttpClient::Shared& shared, const HttpRequest
   return out;
 }
 
-HttpResult failure(std::string message) {
+// Messages may quote bytes from outside (host names, server texts): keep them valid UTF-8.
+HttpResult failure(std::string_view message) {
   HttpResult r;
-  r.error = std::move(message);
+  r.error = repair_utf8(message);
   return r;
 }
 
@@ -286,7 +288,7 @@ HttpResult HttpClient::send(const HttpRequest& request) const {
 
     for (int redirects = 0;; ++redirects) {
       const auto origin = origin_of(current.url);
-      if (!origin) return failure("invalid address: " + current.url);
+      if (!origin) return failure("invalid address");  // the address may hold a key: never quoted
       if (origin->scheme != "http" && origin->scheme != "https") {
         return failure("unsupported address scheme \"" + origin->scheme + "\"");
       }
@@ -326,7 +328,7 @@ HttpResult HttpClient::send(const HttpRequest& request) const {
       response.headers = std::move(hop.headers);
       response.body = std::move(hop.body);
       response.final_url = out.effective_url.empty() ? current.url : out.effective_url;
-      if (out.code != CURLE_OK) response.body_error = out.message;
+      if (out.code != CURLE_OK) response.body_error = repair_utf8(out.message);
       HttpResult result;
       result.response = std::move(response);
       return result;
