@@ -123,6 +123,31 @@ struct HttpClient::Shared {
   TrustedRoots roots;
   CURLSH* share = nullptr;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+  // Idle request handles: each keeps its own open connections, so requests reuse them. libcurl's
+  // shared connection cache is not safe across threads; a handle is used by one request at a time.
+  std::mutex pool_mutex;
+  std::vector<EasyHandle> idle;
+  static constexpr std::size_t kMaxIdle = 24;
+
+  EasyHandle take() {
+    {
+      std::lock_guard lock(pool_mutex);
+      if (!idle.empty()) {
+        EasyHandle easy = std::move(idle.back());
+        idle.pop_back();
+        return easy;
+      }
+    }
+    return EasyHandle(curl_easy_init());
+  }
+  void give_back(EasyHandle easy) noexcept {
+    try {
+      std::lock_guard lock(pool_mutex);
+      if (idle.size() < kMaxIdle) idle.push_back(std::move(easy));
+    } catch (...) {
+      // The handle is simply closed.
+    }
+  }
 
   Shared(const HttpLimits& l, TrustedRoots r) : limits(l), roots(std::move(r)) {
     share = curl_share_init();
@@ -132,9 +157,9 @@ struct HttpClient::Shared {
     curl_share_setopt(share, CURLSHOPT_USERDATA, this);
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
   }
   ~Shared() {
+    idle.clear();
     if (share != nullptr) curl_share_cleanup(share);
   }
   Shared(const Shared&) = delete;
@@ -278,8 +303,14 @@ HttpResult HttpClient::send(const HttpRequest& request) const {
     if (!std::all_of(request.headers.begin(), request.headers.end(), header_is_safe)) {
       return failure("invalid request header");
     }
-    EasyHandle easy(curl_easy_init());
-    if (!easy) return failure("could not start a request");
+    struct Lease {
+      Shared& shared;
+      EasyHandle easy;
+      ~Lease() {
+        if (easy) shared.give_back(std::move(easy));
+      }
+    } lease{*shared_, shared_->take()};
+    if (!lease.easy) return failure("could not start a request");
 
     const auto& limits = shared_->limits;
     const auto deadline = Clock::now() + limits.timeout;
@@ -299,7 +330,7 @@ HttpResult HttpClient::send(const HttpRequest& request) const {
 
       Hop hop;
       hop.cap = limits.max_body_bytes;
-      const HopOutcome out = perform_hop(easy.get(), *shared_, current, hop, remaining);
+      const HopOutcome out = perform_hop(lease.easy.get(), *shared_, current, hop, remaining);
       const bool redirect = is_redirect(out.status) && out.redirect_url.has_value();
 
       if (out.code != CURLE_OK && !(hop.headers_done && !redirect)) return failure(out.message);

@@ -12,8 +12,8 @@
 //   port of the first request. 303, and 301/302 after a POST, continue as a GET without body.
 // - Trusted roots: the system's, plus the certificates of the PEM file named by SSL_CERT_FILE
 //   (else CURL_CA_BUNDLE), read when the client is made. An unreadable or unusable file adds none.
-// - A client is a cheap handle: copies share one pool of connections, DNS answers and TLS sessions,
-//   and may be used from many threads at once.
+// - A client is a cheap handle: copies share its open connections (each used by one request at a
+//   time), DNS answers and TLS sessions, and may be used from many threads at once.
 #pragma once
 
 #include <chrono>
