@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "cpp_literal.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -55,24 +57,6 @@ std::string compress(const std::string& in) {
   }
   out.resize(out_size);
   return out;
-}
-
-// A C++ string literal; octal escapes cannot run into the next character.
-std::string cpp_literal(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7f || c == '?') {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\%03o", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
 }
 
 // The blob's path as it appears inside the C++ string that holds the .incbin directive.

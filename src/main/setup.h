@@ -1,0 +1,50 @@
+// Start-up set-up: runs once per start, before any command is dispatched, and leaves behind a
+// database with the full schema, every catalogue outlet and, on the first start, the default
+// favourites.
+//
+// prepare_database does the work for an already resolved data folder, in order:
+//   1. create the folder and its parents;
+//   2. when zelvra.db does not exist, copy mirvale.db from the sibling folder com.mirvale.noticias
+//      (errors ignored; see legacy_copy.h);
+//   3. open the database, run the schema (fatal on failure) and the column migrations (ignored);
+//   4. seed the catalogue with insert-if-absent (an insert failure is fatal), then rewrite every
+//      catalogue subregion and the fixed corrections (ignored on failure);
+//   5. mark the default favourites once (ignored on failure).
+// It answers the AppState, or the fatal text the program ends with:
+//   No se pudo inicializar SQLite: "<step message>"
+// where the step message is "Error creando directorio: ...", "SQLite open error: ...",
+// "Error en migración SQLite: ..." or "Error insertando catálogo: ...".
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string_view>
+
+#include "main/app_state.h"
+#include "main/db.h"
+#include "main/result.h"
+
+namespace zelvra {
+
+inline constexpr std::string_view kDbFileName = "zelvra.db";
+inline constexpr std::string_view kFavouritesMarker = "favs_seeded_v1";
+
+// The outlets marked as favourites on a first start, in the order they are marked.
+inline constexpr std::array<std::string_view, 15> kDefaultFavourites = {
+    "nytimes",     "the-guardian", "washington-post", "el-pais",        "latercera",
+    "el-mercurio", "la-segunda",   "emol",            "interferencia",  "elmostrador",
+    "the-clinic",  "the-new-yorker", "the-atlantic",  "the-economist",  "financial-times",
+};
+
+Result<AppState> prepare_database(const std::filesystem::path& data_dir);
+
+// The seeding steps on an open connection with the schema in place. An insert failure is returned
+// as "Error insertando catálogo: " and the library's message; the remaining outlets are then not
+// seeded.
+Status seed_medios(Connection& conn);
+void seed_favoritos(Connection& conn);
+
+// Writes a fatal set-up text to the standard error stream and ends the process with status 1.
+[[noreturn]] void end_setup(std::string_view message);
+
+}  // namespace zelvra

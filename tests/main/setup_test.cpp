@@ -1,0 +1,293 @@
+// Start-up set-up against real database files in a scratch folder.
+#include "main/setup.h"
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "main/catalogue.h"
+#include "main/legacy_copy.h"
+#include "main/temp_dir.h"
+
+namespace zelvra {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using ::testing::UnorderedElementsAreArray;
+
+// A scratch parent folder holding the data folder (com.zelvra.noticias, not created) and the
+// older sibling (com.mirvale.noticias).
+class SetupTest : public ::testing::Test {
+ public:
+  fs::path db_path() const { return data_dir_ / "zelvra.db"; }
+  fs::path legacy_path() const { return legacy_dir_ / "mirvale.db"; }
+
+  AppState start() {
+    Result<AppState> r = prepare_database(data_dir_);
+    if (!r) ADD_FAILURE() << r.error();
+    return r ? *r : AppState{};
+  }
+
+  Connection connect(const fs::path& p) {
+    Result<Connection> c = open_db(p);
+    if (!c) throw std::runtime_error(c.error());
+    return std::move(*c);
+  }
+
+  void exec(const fs::path& p, const char* sql) {
+    Connection c = connect(p);
+    Status s = c.exec(sql);
+    ASSERT_TRUE(s) << s.error() << " in " << sql;
+  }
+
+  std::vector<std::string> column(const fs::path& p, const char* sql) {
+    Connection c = connect(p);
+    Result<Statement> st = c.prepare(sql);
+    if (!st) throw std::runtime_error(st.error());
+    std::vector<std::string> out;
+    while (true) {
+      Result<bool> row = st->step();
+      if (!row) throw std::runtime_error(row.error());
+      if (!*row) break;
+      Result<std::optional<std::string>> v = st->optional_text(0);
+      if (!v) {
+        Result<int64_t> n = st->integer(0);
+        out.push_back(n ? std::to_string(*n) : "?");
+      } else {
+        out.push_back(v->value_or("NULL"));
+      }
+    }
+    return out;
+  }
+
+  std::string one(const fs::path& p, const char* sql) {
+    std::vector<std::string> v = column(p, sql);
+    return v.empty() ? "<no row>" : v.front();
+  }
+
+  testing::TempDir root_;
+  fs::path data_dir_ = root_ / "com.zelvra.noticias";
+  fs::path legacy_dir_ = root_ / "com.mirvale.noticias";
+};
+
+std::vector<std::string> default_favourites() {
+  return {kDefaultFavourites.begin(), kDefaultFavourites.end()};
+}
+
+TEST_F(SetupTest, FirstStartCreatesTheDatabaseWithCatalogueAndFavourites) {
+  const AppState state = start();
+  EXPECT_EQ(state.db_path, db_path());
+
+  EXPECT_THAT(column(db_path(), "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"),
+              UnorderedElementsAreArray({"medios", "articulos", "historias", "feed_cache", "ajustes", "lecturas"}));
+  EXPECT_EQ(column(db_path(), "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'").size(), 5u);
+  EXPECT_EQ(one(db_path(), "SELECT COUNT(*) FROM medios"), "114");
+  EXPECT_THAT(column(db_path(), "SELECT slug FROM medios WHERE favorito = 1"),
+              UnorderedElementsAreArray(default_favourites()));
+  EXPECT_EQ(one(db_path(), "SELECT valor FROM ajustes WHERE clave = 'favs_seeded_v1'"), "1");
+  EXPECT_EQ(one(db_path(), "SELECT COUNT(*) FROM medios WHERE activo = 1 AND suscrito = 0"), "114");
+}
+
+TEST_F(SetupTest, SeededRowsCarryTheCatalogueValuesInTheirColumnForms) {
+  start();
+  EXPECT_EQ(one(db_path(), "SELECT rss_urls_json FROM medios WHERE slug = 'rnz-nz'"),
+            R"(["https://www.rnz.co.nz/rss/world.xml","https://www.rnz.co.nz/rss/national.xml"])");
+  EXPECT_EQ(one(db_path(), "SELECT redes_json FROM medios WHERE slug = 'ap-news'"),
+            R"({"x":"https://x.com/AP","instagram":"https://www.instagram.com/apnews",)"
+            R"("youtube":"https://www.youtube.com/@AssociatedPress","bluesky":"https://bsky.app/profile/apnews.com"})");
+  EXPECT_EQ(one(db_path(), "SELECT youtube_channel_id FROM medios WHERE slug = 'adn-radio'"), "NULL");
+  EXPECT_EQ(one(db_path(), "SELECT youtube_channel_id FROM medios WHERE slug = 'cooperativa'").size(), 24u);
+  EXPECT_EQ(one(db_path(), "SELECT tiene_paywall || subregion || pais FROM medios WHERE slug = 'la-discusion'"),
+            "0biobioChile · Ñuble");
+  // Every catalogue outlet is stored as the catalogue builds it.
+  const std::vector<std::string> names = column(db_path(), "SELECT nombre FROM medios ORDER BY rowid");
+  std::vector<std::string> expected;
+  for (const Medio& m : builtin_medios()) expected.push_back(m.nombre);
+  EXPECT_EQ(names, expected);
+}
+
+TEST_F(SetupTest, UserEditsSurviveARestartExceptSubregionAndFixedCorrections) {
+  start();
+  exec(db_path(),
+       "UPDATE medios SET sesgo = 'izquierda', propietario = 'Otro', activo = 0, suscrito = 1, "
+       "subregion = 'sur' WHERE slug = 'biobiochile';"
+       "UPDATE medios SET rss_urls_json = '[\"https://mio.example/feed\"]' WHERE slug = 'cooperativa';"
+       "UPDATE medios SET nombre = 'El Mercurio Online', tiene_paywall = 1 WHERE slug = 'emol';"
+       "UPDATE medios SET rss_urls_json = '[]' WHERE slug IN ('radio-sago', 'el-boyaldia');"
+       "DELETE FROM medios WHERE slug = 'npr';");
+  start();
+  EXPECT_EQ(one(db_path(), "SELECT sesgo || '|' || propietario || '|' || activo || suscrito || '|' || subregion "
+                           "FROM medios WHERE slug = 'biobiochile'"),
+            "izquierda|Otro|01|nacional");
+  EXPECT_EQ(one(db_path(), "SELECT rss_urls_json FROM medios WHERE slug = 'cooperativa'"),
+            R"(["https://mio.example/feed"])");
+  EXPECT_EQ(one(db_path(), "SELECT nombre || tiene_paywall FROM medios WHERE slug = 'emol'"), "Emol0");
+  EXPECT_EQ(one(db_path(), "SELECT rss_urls_json FROM medios WHERE slug = 'radio-sago'"),
+            R"(["https://news.google.com/rss/search?q=site:radiosago.cl&hl=es-419&gl=CL&ceid=CL:es-419"])");
+  EXPECT_EQ(one(db_path(), "SELECT rss_urls_json FROM medios WHERE slug = 'el-boyaldia'"),
+            R"(["https://news.google.com/rss/search?q=site:elboyaldia.cl&hl=es-419&gl=CL&ceid=CL:es-419"])");
+  // A removed catalogue outlet comes back with the catalogue's values.
+  EXPECT_EQ(one(db_path(), "SELECT nombre || favorito FROM medios WHERE slug = 'npr'"), "NPR0");
+}
+
+TEST_F(SetupTest, FavouritesAreSeededOnlyOnce) {
+  start();
+  exec(db_path(), "UPDATE medios SET favorito = 0");
+  start();
+  EXPECT_EQ(one(db_path(), "SELECT COUNT(*) FROM medios WHERE favorito = 1"), "0");
+}
+
+TEST_F(SetupTest, FavouritesOfAnUnmarkedDatabaseAreKeptUntilNoneRemain) {
+  start();
+  exec(db_path(), "DELETE FROM ajustes; UPDATE medios SET favorito = (slug = 'npr')");
+  start();
+  EXPECT_THAT(column(db_path(), "SELECT slug FROM medios WHERE favorito = 1"), ElementsAre("npr"));
+  EXPECT_EQ(one(db_path(), "SELECT COUNT(*) FROM ajustes"), "0");
+
+  exec(db_path(), "UPDATE medios SET favorito = 0");
+  start();
+  EXPECT_THAT(column(db_path(), "SELECT slug FROM medios WHERE favorito = 1"),
+              UnorderedElementsAreArray(default_favourites()));
+  EXPECT_EQ(one(db_path(), "SELECT valor FROM ajustes WHERE clave = 'favs_seeded_v1'"), "1");
+}
+
+// An older database as an earlier version left it: medios without subregion and favorito, stories
+// without the translation columns.
+constexpr const char* kOlderSchema =
+    "CREATE TABLE medios (slug TEXT PRIMARY KEY, nombre TEXT NOT NULL, siglas TEXT NOT NULL, "
+    "pais TEXT NOT NULL, region TEXT NOT NULL, idioma TEXT NOT NULL, formato TEXT NOT NULL, "
+    "sesgo TEXT NOT NULL, factualidad TEXT NOT NULL, propiedad TEXT NOT NULL, propietario TEXT NOT NULL, "
+    "sitio_web TEXT NOT NULL, rss_urls_json TEXT NOT NULL, youtube_channel_id TEXT, redes_json TEXT NOT NULL, "
+    "tiene_paywall INTEGER NOT NULL DEFAULT 0, suscrito INTEGER NOT NULL DEFAULT 0, "
+    "activo INTEGER NOT NULL DEFAULT 1, descripcion TEXT NOT NULL, fuente_rating TEXT NOT NULL);"
+    "CREATE TABLE ajustes (clave TEXT PRIMARY KEY, valor TEXT NOT NULL);"
+    "INSERT INTO medios VALUES ('biobiochile', 'Radio Bío-Bío', 'BB', 'Chile', 'chile', 'es', 'radio', "
+    "'derecha', 'alta', 'familiar', 'Yo', 'https://www.biobiochile.cl', '[]', NULL, '{}', 0, 1, 1, 'd.', 'f');";
+
+struct SqliteCloser {
+  void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+
+TEST_F(SetupTest, OlderDatabaseIsCarriedOverWithRowsStillInItsLog) {
+  fs::create_directories(legacy_dir_);
+  exec(legacy_path(), kOlderSchema);
+  // A writer that never checkpoints, still open while the program starts: its last row lives only
+  // in the write-ahead log.
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(legacy_path().c_str(), &raw), SQLITE_OK);
+  std::unique_ptr<sqlite3, SqliteCloser> writer(raw);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "PRAGMA wal_autocheckpoint = 0;"
+                         "INSERT INTO medios VALUES ('mi-medio', 'Mi medio', 'MM', 'Chile', 'chile', 'es', "
+                         "'digital', 'centro', 'alta', 'independiente', 'Yo', 'https://mi.example', '[]', "
+                         "NULL, '{}', 0, 0, 1, 'd.', 'Agregado por el usuario');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  ASSERT_GT(fs::file_size(legacy_dir_ / "mirvale.db-wal"), 0u);
+  std::ifstream before_file(legacy_path(), std::ios::binary);
+  const std::string before((std::istreambuf_iterator<char>(before_file)), {});
+
+  start();
+
+  EXPECT_EQ(one(db_path(), "SELECT nombre || '|' || sesgo || '|' || suscrito || '|' || subregion "
+                           "FROM medios WHERE slug = 'biobiochile'"),
+            "Radio Bío-Bío|derecha|1|nacional");
+  EXPECT_EQ(one(db_path(), "SELECT nombre || '|' || favorito FROM medios WHERE slug = 'mi-medio'"), "Mi medio|0");
+  EXPECT_EQ(one(db_path(), "SELECT COUNT(*) FROM medios"), "115");
+  // It had a favourite-less table and no marker: the default favourites are applied.
+  EXPECT_EQ(one(db_path(), "SELECT COUNT(*) FROM medios WHERE favorito = 1"), "15");
+  // Nothing but the database (and its log companions) is left in the data folder.
+  for (const auto& entry : fs::directory_iterator(data_dir_)) {
+    EXPECT_THAT(entry.path().filename().string(), StartsWith("zelvra.db"));
+    EXPECT_THAT(entry.path().filename().string(), ::testing::Not(HasSubstr("copy")));
+  }
+  std::ifstream after_file(legacy_path(), std::ios::binary);
+  const std::string after((std::istreambuf_iterator<char>(after_file)), {});
+  EXPECT_EQ(before, after);
+}
+
+TEST_F(SetupTest, OlderDatabaseIsIgnoredOnceTheCurrentOneExists) {
+  start();
+  exec(db_path(), "UPDATE medios SET nombre = 'Actual' WHERE slug = 'biobiochile'");
+  fs::create_directories(legacy_dir_);
+  exec(legacy_path(), kOlderSchema);
+  start();
+  EXPECT_EQ(one(db_path(), "SELECT nombre FROM medios WHERE slug = 'biobiochile'"), "Actual");
+}
+
+TEST_F(SetupTest, LegacyPathIsTheSiblingFolder) {
+  EXPECT_EQ(legacy_db_path("/home/ana/.local/share/com.zelvra.noticias"),
+            fs::path("/home/ana/.local/share/com.mirvale.noticias/mirvale.db"));
+  EXPECT_EQ(legacy_db_path("/home/ana/.local/share/com.zelvra.noticias/"),
+            fs::path("/home/ana/.local/share/com.mirvale.noticias/mirvale.db"));
+  EXPECT_EQ(legacy_db_path("/"), fs::path());
+}
+
+TEST_F(SetupTest, EachFatalStepEndsWithItsText) {
+  struct Case {
+    const char* name;
+    std::function<void(SetupTest&)> arrange;
+    const char* expected_start;
+  };
+  const Case cases[] = {
+      {"folder path is a file",
+       [](SetupTest& t) { std::ofstream(t.data_dir_) << "x"; },
+       "No se pudo inicializar SQLite: \"Error creando directorio: "},
+      {"database path is a folder",
+       [](SetupTest& t) { fs::create_directories(t.db_path()); },
+       "No se pudo inicializar SQLite: \"SQLite open error: "},
+      {"database file is garbage",
+       [](SetupTest& t) {
+         fs::create_directories(t.data_dir_);
+         std::ofstream(t.db_path()) << std::string(4096, 'z');
+       },
+       "No se pudo inicializar SQLite: \"Error en migración SQLite: file is not a database\""},
+      {"catalogue insert refused",
+       [](SetupTest& t) {
+         t.start();
+         t.exec(t.db_path(),
+                "DELETE FROM medios WHERE slug = 'npr';"
+                "CREATE TRIGGER refuse BEFORE INSERT ON medios BEGIN SELECT RAISE(ABORT, 'no admitido'); END;");
+       },
+       "No se pudo inicializar SQLite: \"Error insertando catálogo: no admitido\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove_all(data_dir_, ec);
+    c.arrange(*this);
+    Result<AppState> r = prepare_database(data_dir_);
+    ASSERT_FALSE(r);
+    EXPECT_THAT(r.error(), StartsWith(c.expected_start));
+    EXPECT_EQ(r.error().back(), '"');
+  }
+}
+
+TEST_F(SetupTest, FailedInsertLeavesEarlierOutletsAndSkipsTheRest) {
+  start();
+  exec(db_path(),
+       "DELETE FROM medios WHERE slug IN ('cooperativa', 'nz-herald');"
+       "CREATE TRIGGER refuse BEFORE INSERT ON medios WHEN NEW.slug = 'cooperativa' "
+       "BEGIN SELECT RAISE(ABORT, 'no'); END;");
+  ASSERT_FALSE(prepare_database(data_dir_));
+  EXPECT_EQ(one(db_path(), "SELECT COUNT(*) FROM medios WHERE slug IN ('cooperativa', 'nz-herald')"), "0");
+}
+
+TEST(EndSetup, WritesTheMessageAndExitsWithFailure) {
+  EXPECT_EXIT(end_setup("No se pudo resolver app_data_dir"), ::testing::ExitedWithCode(1),
+              "No se pudo resolver app_data_dir");
+}
+
+}  // namespace
+}  // namespace zelvra
