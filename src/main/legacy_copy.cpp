@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include "platform/folders.h"
+
 namespace zelvra {
 namespace {
 
@@ -85,7 +87,7 @@ fs::path legacy_db_path(const fs::path& data_dir) {
   fs::path dir = data_dir;
   if (!dir.has_filename()) dir = dir.parent_path();  // a trailing separator
   if (!dir.has_parent_path() || dir.parent_path() == dir) return {};
-  return dir.parent_path() / kLegacyFolderName / kLegacyDbFileName;
+  return dir.parent_path() / kLegacyAppIdentifier / kLegacyDbFileName;
 }
 
 void migrate_legacy_db(const fs::path& data_dir, const fs::path& db_path) {

@@ -12,7 +12,6 @@
 
 namespace zelvra {
 
-inline constexpr const char* kLegacyFolderName = "com.mirvale.noticias";
 inline constexpr const char* kLegacyDbFileName = "mirvale.db";
 
 // The older database's path for a data folder: its sibling com.mirvale.noticias/mirvale.db, or an

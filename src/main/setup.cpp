@@ -9,6 +9,7 @@
 #include "main/legacy_copy.h"
 #include "main/records_json.h"
 #include "main/schema.h"
+#include "platform/folders.h"
 
 namespace zelvra {
 namespace {
@@ -131,6 +132,14 @@ Result<AppState> prepare_database(const fs::path& data_dir) {
     seed_favoritos(*conn);
   }
   return AppState{db_path};
+}
+
+AppState setup_app() {
+  Result<fs::path> data_dir = resolve_data_dir(process_env());
+  if (!data_dir) end_setup(data_dir.error());
+  Result<AppState> state = prepare_database(*data_dir);
+  if (!state) end_setup(state.error());
+  return std::move(*state);
 }
 
 void end_setup(std::string_view message) {

@@ -44,6 +44,11 @@ Result<AppState> prepare_database(const std::filesystem::path& data_dir);
 Status seed_medios(Connection& conn);
 void seed_favoritos(Connection& conn);
 
+// The set-up hook of the program: resolves the data folder from the process environment and
+// prepares the database there. On a failure it ends the program itself (end_setup) with
+// "No se pudo resolver app_data_dir" or the text of prepare_database; it never returns an error.
+AppState setup_app();
+
 // Writes a fatal set-up text to the standard error stream and ends the process with status 1.
 [[noreturn]] void end_setup(std::string_view message);
 

@@ -1,6 +1,9 @@
 // Start-up set-up against real database files in a scratch folder.
 #include "main/setup.h"
 
+#include <stdlib.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -284,9 +287,35 @@ TEST_F(SetupTest, FailedInsertLeavesEarlierOutletsAndSkipsTheRest) {
   EXPECT_EQ(one(db_path(), "SELECT COUNT(*) FROM medios WHERE slug IN ('cooperativa', 'nz-herald')"), "0");
 }
 
-TEST(EndSetup, WritesTheMessageAndExitsWithFailure) {
-  EXPECT_EXIT(end_setup("No se pudo resolver app_data_dir"), ::testing::ExitedWithCode(1),
-              "No se pudo resolver app_data_dir");
+// The hook reads the process environment, so these run in a child process of their own.
+TEST_F(SetupTest, HookPreparesTheDataFolderNamedByTheEnvironment) {
+  const std::string data_home = root_.path().string();
+  EXPECT_EXIT(
+      {
+        ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+        const AppState state = setup_app();
+        std::exit(state.db_path == db_path() ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(one(db_path(), "SELECT COUNT(*) FROM medios"), "114");
+}
+
+TEST_F(SetupTest, HookEndsTheProgramWithTheFatalText) {
+  EXPECT_EXIT(
+      {
+        ::unsetenv("XDG_DATA_HOME");
+        ::unsetenv("HOME");
+        setup_app();
+      },
+      ::testing::ExitedWithCode(1), "No se pudo resolver app_data_dir");
+  const std::string data_home = root_.path().string();
+  std::ofstream(data_dir_) << "not a folder";
+  EXPECT_EXIT(
+      {
+        ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+        setup_app();
+      },
+      ::testing::ExitedWithCode(1), "No se pudo inicializar SQLite: \"Error creando directorio: ");
 }
 
 }  // namespace
