@@ -136,6 +136,8 @@ Status Statement::run() {
 
 void Statement::reset() { sqlite3_reset(stmt_); }
 
+int64_t Statement::changes() const { return sqlite3_changes64(db_); }
+
 Error Statement::column_type_error(int col) const {
   const char* name = sqlite3_column_name(stmt_, col);
   return Error{std::string("Invalid column type ") + type_name(sqlite3_column_type(stmt_, col)) +

@@ -71,6 +71,8 @@ class Statement {
   Status run();
   // Makes the statement ready to run again; bindings are kept until rebound.
   void reset();
+  // Rows changed by the last INSERT, UPDATE or DELETE run on this statement's connection.
+  int64_t changes() const;
 
   // Column getters, columns numbered from 0, valid after step() gave a row.
   Result<std::string> text(int col) const;
