@@ -145,7 +145,7 @@ AppState setup_app() {
 void end_setup(std::string_view message) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
   std::fflush(stderr);
-  std::exit(1);
+  std::_Exit(1);  // no static destructors while the event loop and workers may still run
 }
 
 }  // namespace zelvra

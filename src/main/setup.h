@@ -49,7 +49,8 @@ void seed_favoritos(Connection& conn);
 // "No se pudo resolver app_data_dir" or the text of prepare_database; it never returns an error.
 AppState setup_app();
 
-// Writes a fatal set-up text to the standard error stream and ends the process with status 1.
+// Writes a fatal set-up text to the standard error stream and ends the process at once with status
+// 1 (it may be called from inside the event loop, so no exit handlers run).
 [[noreturn]] void end_setup(std::string_view message);
 
 }  // namespace zelvra
