@@ -1,0 +1,89 @@
+// Article features: the token sets that clustering compares, and the similarity score of two
+// articles.
+//
+// Every article is reduced once to three sets of normalised tokens (see normalize_token.h): its
+// title tokens, the subset of them that look like names or figures (entities), and the tokens of
+// the first 35 words of its lead. Sets are kept as sorted vectors without duplicates, which gives
+// the same membership and sizes as hash sets and lets two sets be intersected by one merge.
+// Everything here is pure and never fails.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelvra {
+
+template <class Token>
+struct BasicFeatures {
+  std::vector<Token> title_tokens;  // sorted, no duplicates
+  std::vector<Token> entities;      // sorted, no duplicates; each also a title token
+  std::vector<Token> lead_tokens;   // sorted, no duplicates
+
+  bool operator==(const BasicFeatures&) const = default;
+};
+
+// Tokens as text: what the rules produce, and what the story id is built from.
+using ArticleFeatures = BasicFeatures<std::string>;
+
+// The same sets with each distinct token replaced by a number, for fast comparisons within one
+// run. Numbers mean nothing across runs.
+using TokenId = uint32_t;
+using TokenFeatures = BasicFeatures<TokenId>;
+
+// Title tokens and entities of `titulo` and lead tokens of `bajada`:
+// - title: words split at white space and numbered from 0; each word loses its leading and
+//   trailing non-alphanumeric characters and is normalised; tokens of fewer than 3 bytes and stop
+//   words (tested before stemming) are dropped; then "es" is removed from tokens of 6 or more
+//   bytes, else a final "s" from tokens of 5 or more. The token is also an entity when the trimmed
+//   word is not word 0 and starts with an uppercase letter, or is all uppercase letters, or holds
+//   an ASCII digit.
+// - lead: the first 35 words, normalised; fewer than 4 bytes or stop word dropped; a final "s"
+//   removed from tokens of 6 or more bytes.
+ArticleFeatures article_features(std::string_view titulo, std::string_view bajada);
+
+// One numbering of every token of `features`, shared by all of them.
+std::vector<TokenFeatures> number_tokens(std::span<const ArticleFeatures> features);
+
+// Members common to two sorted vectors without duplicates.
+template <class Token>
+size_t count_common(const std::vector<Token>& a, const std::vector<Token>& b) {
+  size_t common = 0;
+  auto i = a.begin();
+  auto j = b.begin();
+  while (i != a.end() && j != b.end()) {
+    if (*i < *j) {
+      ++i;
+    } else if (*j < *i) {
+      ++j;
+    } else {
+      ++common;
+      ++i;
+      ++j;
+    }
+  }
+  return common;
+}
+
+// The score from the counts, in this order and in double precision: shared / union, plus 0.10 for
+// one shared entity or 0.24 for two or more, plus 0.05 for 2 or 3 shared lead tokens or 0.12 for
+// four or more. Called only when at least two title tokens are shared.
+double similarity_from_counts(size_t shared_titles, size_t title_union, size_t shared_entities,
+                              size_t shared_leads);
+
+// Symmetric score of two articles: 0.0 when they share fewer than two title tokens (whatever
+// their entities and leads share), otherwise up to 1.36.
+template <class Token>
+double similarity(const BasicFeatures<Token>& a, const BasicFeatures<Token>& b) {
+  if (a.title_tokens.empty() || b.title_tokens.empty()) return 0.0;
+  const size_t shared = count_common(a.title_tokens, b.title_tokens);
+  if (shared < 2) return 0.0;
+  return similarity_from_counts(shared, a.title_tokens.size() + b.title_tokens.size() - shared,
+                                count_common(a.entities, b.entities),
+                                count_common(a.lead_tokens, b.lead_tokens));
+}
+
+}  // namespace zelvra

@@ -1,0 +1,126 @@
+#include "clustering/grouping.h"
+
+#include <algorithm>
+
+namespace zelvra {
+
+bool within_story_window(int64_t a, int64_t b) {
+  // The true distance always fits in 64 unsigned bits.
+  const uint64_t distance = a >= b ? static_cast<uint64_t>(a) - static_cast<uint64_t>(b)
+                                   : static_cast<uint64_t>(b) - static_cast<uint64_t>(a);
+  return distance <= static_cast<uint64_t>(kStoryWindowSeconds);
+}
+
+namespace {
+
+constexpr size_t kNoCluster = static_cast<size_t>(-1);
+
+// Finds the clusters an article can join. An article sharing two title tokens with `g` appears in
+// two of the posting lists of `g`'s tokens, so in at least one list other than the longest:
+// walking all lists but the longest finds every such article, and the longest token is then
+// looked up only in the candidates that met a single list.
+class Grouper {
+ public:
+  Grouper(std::span<const int64_t> ts, std::span<const TokenFeatures> features)
+      : ts_(ts), features_(features), stamp_(features.size(), 0), hits_(features.size(), 0) {
+    TokenId max_id = 0;
+    for (const auto& f : features) {
+      if (!f.title_tokens.empty()) max_id = std::max(max_id, f.title_tokens.back());
+    }
+    postings_.resize(static_cast<size_t>(max_id) + 1);
+    cluster_of_.reserve(features.size());
+  }
+
+  Clusters run() {
+    for (size_t g = 0; g < features_.size(); ++g) {
+      const size_t target = best_cluster(g);
+      if (target == kNoCluster) {
+        clusters_.push_back({g});
+        cluster_stamp_.push_back(0);
+        cluster_score_.push_back(0.0);
+        cluster_of_.push_back(clusters_.size() - 1);
+      } else {
+        clusters_[target].push_back(g);
+        cluster_of_.push_back(target);
+      }
+      const size_t members = clusters_[cluster_of_[g]].size();
+      if (members <= kComparedMembers && features_[g].title_tokens.size() >= 2) {
+        for (TokenId t : features_[g].title_tokens) postings_[t].push_back(g);
+      }
+    }
+    return std::move(clusters_);
+  }
+
+ private:
+  size_t best_cluster(size_t g) {
+    const auto& tokens = features_[g].title_tokens;
+    if (tokens.size() < 2) return kNoCluster;
+    const size_t round = g + 1;  // stamps of this article's round; 0 means never touched
+    TokenId longest = tokens.front();
+    for (TokenId t : tokens) {
+      if (postings_[t].size() > postings_[longest].size()) longest = t;
+    }
+    candidates_.clear();
+    for (TokenId t : tokens) {
+      if (t == longest) continue;
+      for (size_t a : postings_[t]) {
+        if (stamp_[a] != round) {
+          stamp_[a] = round;
+          hits_[a] = 1;
+          candidates_.push_back(a);
+        } else {
+          ++hits_[a];
+        }
+      }
+    }
+    touched_.clear();
+    for (size_t a : candidates_) {
+      if (hits_[a] < 2 && !std::binary_search(features_[a].title_tokens.begin(),
+                                              features_[a].title_tokens.end(), longest)) {
+        continue;
+      }
+      const size_t c = cluster_of_[a];
+      if (!within_story_window(ts_[g], ts_[clusters_[c].front()])) continue;
+      const double score = similarity(features_[g], features_[a]);
+      if (cluster_stamp_[c] != round) {
+        cluster_stamp_[c] = round;
+        cluster_score_[c] = score;
+        touched_.push_back(c);
+      } else {
+        cluster_score_[c] = std::max(cluster_score_[c], score);
+      }
+    }
+    size_t best = kNoCluster;
+    double best_score = 0.0;
+    for (size_t c : touched_) {
+      const double score = cluster_score_[c];
+      if (score < kJoinThreshold) continue;
+      if (best == kNoCluster || score > best_score || (score == best_score && c < best)) {
+        best = c;
+        best_score = score;
+      }
+    }
+    return best;
+  }
+
+  std::span<const int64_t> ts_;
+  std::span<const TokenFeatures> features_;
+  Clusters clusters_;
+  std::vector<size_t> cluster_of_;
+  std::vector<std::vector<size_t>> postings_;  // token -> articles among their cluster's first 3
+  std::vector<size_t> stamp_;                  // per article: round of its last hit
+  std::vector<size_t> hits_;                   // per article: lists it met this round
+  std::vector<size_t> cluster_stamp_;
+  std::vector<double> cluster_score_;
+  std::vector<size_t> candidates_;
+  std::vector<size_t> touched_;
+};
+
+}  // namespace
+
+Clusters group_articles(std::span<const int64_t> publicado_ts,
+                        std::span<const TokenFeatures> features) {
+  return Grouper(publicado_ts, features).run();
+}
+
+}  // namespace zelvra

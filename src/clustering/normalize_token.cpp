@@ -1,0 +1,40 @@
+#include "clustering/normalize_token.h"
+
+#include "clustering/unicode_chars.h"
+
+namespace zelvra {
+namespace {
+
+// Base letters of U+00C0..U+00FF, one character each; '.' marks a character that is dropped
+// (Ã Å Æ Ç Ð Õ × Ø Ý Þ ß and their lower-case forms, ÷, ÿ).
+constexpr std::string_view kLatin1Letters =
+    "aaa.a...eeeeiiii.nooo.o..uuuu..."
+    "aaa.a...eeeeiiii.nooo.o..uuuu...";
+
+}  // namespace
+
+std::string normalize_token(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const char c = text[pos];
+    if (static_cast<unsigned char>(c) < 0x80) {
+      ++pos;
+      if (c >= 'A' && c <= 'Z') {
+        out.push_back(static_cast<char>(c - 'A' + 'a'));
+      } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+        out.push_back(c);
+      }
+      continue;
+    }
+    const char32_t cp = clustering::next_code_point(text, pos);
+    if (cp >= 0xC0 && cp <= 0xFF) {
+      const char base = kLatin1Letters[cp - 0xC0];
+      if (base != '.') out.push_back(base);
+    }
+  }
+  return out;
+}
+
+}  // namespace zelvra

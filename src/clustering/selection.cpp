@@ -1,0 +1,82 @@
+#include "clustering/selection.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace zelvra {
+
+bool historia_before(const Historia& a, const Historia& b) {
+  if (a.medios_count != b.medios_count) return a.medios_count > b.medios_count;
+  if (a.articulos != b.articulos) return a.articulos > b.articulos;
+  return a.actualizado_ts > b.actualizado_ts;
+}
+
+namespace {
+
+class Selection {
+ public:
+  explicit Selection(const std::vector<Historia>& sorted) : sorted_(sorted) {}
+
+  bool taken(size_t i) const { return ids_.contains(sorted_[i].id); }
+
+  void take(size_t i) {
+    if (ids_.insert(sorted_[i].id).second) chosen_.push_back(i);
+  }
+
+  size_t size() const { return chosen_.size(); }
+
+  std::vector<size_t> chosen() const { return chosen_; }
+
+ private:
+  const std::vector<Historia>& sorted_;
+  std::unordered_set<std::string_view> ids_;
+  std::vector<size_t> chosen_;
+};
+
+}  // namespace
+
+std::vector<Historia> select_stories(std::vector<Historia> built, const OutletMap& outlets) {
+  std::stable_sort(built.begin(), built.end(), historia_before);
+  Selection selection(built);
+
+  std::unordered_map<std::string_view, size_t> favourite_counts;
+  for (size_t i = 0; i < built.size(); ++i) {
+    bool marked = false;
+    for (const std::string& slug : built[i].fuentes) {
+      const auto it = outlets.find(slug);
+      if (it == outlets.end() || !it->second->favorito) continue;
+      size_t& count = favourite_counts[slug];
+      if (count < kFavouriteQuota) {
+        ++count;
+        marked = true;
+      }
+    }
+    if (marked) selection.take(i);
+  }
+
+  std::unordered_map<std::string, size_t> region_counts;
+  for (size_t i = 0; i < built.size(); ++i) {
+    if (selection.taken(i)) continue;
+    size_t& count = region_counts[built[i].region + ":" + built[i].subregion];
+    if (count < kRegionQuota) {
+      ++count;
+      selection.take(i);
+    }
+  }
+
+  for (size_t i = 0; i < built.size() && selection.size() < kStoryTarget; ++i) {
+    if (!selection.taken(i)) selection.take(i);
+  }
+
+  std::vector<size_t> chosen = selection.chosen();
+  std::stable_sort(chosen.begin(), chosen.end(),
+                   [&](size_t a, size_t b) { return historia_before(built[a], built[b]); });
+  std::vector<Historia> out;
+  out.reserve(chosen.size());
+  for (size_t i : chosen) out.push_back(std::move(built[i]));
+  return out;
+}
+
+}  // namespace zelvra
