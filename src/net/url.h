@@ -45,8 +45,8 @@ class Url {
   std::optional<std::uint16_t> port_or_default() const;
   // The serialised path: "/a/b" for hierarchical paths, the text itself for opaque ones.
   std::string path() const;
-  std::optional<std::string> query() const { return query_; }        // without "?"
-  std::optional<std::string> fragment() const { return fragment_; }  // without "#"
+  const std::optional<std::string>& query() const { return query_; }        // without "?"
+  const std::optional<std::string>& fragment() const { return fragment_; }  // without "#"
 
   bool is_special() const;
   bool has_opaque_path() const { return opaque_path_; }
