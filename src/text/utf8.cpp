@@ -1,5 +1,8 @@
 #include "text/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace zelvra {
 namespace {
 
@@ -43,6 +46,14 @@ size_t valid_sequence(std::string_view s, size_t i, size_t& consumed) {
 bool is_valid_utf8(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
+    // Runs of ASCII are the common case in feeds and pages: check eight bytes at a time.
+    while (i + 8 <= s.size()) {
+      uint64_t block;
+      std::memcpy(&block, s.data() + i, 8);
+      if (block & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= s.size()) break;
     size_t consumed = 0;
     const size_t n = valid_sequence(s, i, consumed);
     if (n == 0) return false;
@@ -68,6 +79,53 @@ std::string repair_utf8(std::string_view s) {
     }
   }
   return out;
+}
+
+char32_t next_code_point(std::string_view s, size_t& i) {
+  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  size_t consumed = 0;
+  const size_t n = valid_sequence(s, i, consumed);
+  if (n == 0) {
+    i += consumed;
+    return 0xFFFD;
+  }
+  char32_t cp = 0;
+  switch (n) {
+    case 1: cp = b(i); break;
+    case 2: cp = ((b(i) & 0x1Fu) << 6) | (b(i + 1) & 0x3Fu); break;
+    case 3: cp = ((b(i) & 0x0Fu) << 12) | ((b(i + 1) & 0x3Fu) << 6) | (b(i + 2) & 0x3Fu); break;
+    default:
+      cp = ((b(i) & 0x07u) << 18) | ((b(i + 1) & 0x3Fu) << 12) | ((b(i + 2) & 0x3Fu) << 6) |
+           (b(i + 3) & 0x3Fu);
+  }
+  i += n;
+  return cp;
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+std::string_view utf8_prefix(std::string_view s, size_t max_chars) {
+  if (s.size() <= max_chars) return s;  // never more characters than bytes
+  size_t i = 0;
+  for (size_t n = 0; n < max_chars && i < s.size(); ++n) next_code_point(s, i);
+  return s.substr(0, i);
 }
 
 }  // namespace zelvra

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace zelvra {
 namespace {
 
@@ -30,6 +32,36 @@ TEST(Utf8, ValidityAndRepair) {
     EXPECT_EQ(repair_utf8(c.input), c.repaired) << c.name;
     EXPECT_TRUE(is_valid_utf8(repair_utf8(c.input))) << c.name;
   }
+}
+
+}  // namespace
+}  // namespace zelvra
+
+namespace zelvra {
+namespace {
+
+TEST(Utf8, PrefixCountsScalarValues) {
+  EXPECT_EQ(utf8_prefix("ñandú", 3), "ñan");
+  EXPECT_EQ(utf8_prefix("ñandú", 5), "ñandú");
+  EXPECT_EQ(utf8_prefix("ñandú", 10), "ñandú");
+  EXPECT_EQ(utf8_prefix("\xF0\x9F\x93\xB0x", 1), "\xF0\x9F\x93\xB0");
+  EXPECT_EQ(utf8_prefix("ab", 0), "");
+}
+
+TEST(Utf8, CodePointsRoundTrip) {
+  const std::string text = "aé€\xF0\x9F\x93\xB0";
+  std::string rebuilt;
+  std::vector<char32_t> cps;
+  for (size_t i = 0; i < text.size();) cps.push_back(next_code_point(text, i));
+  for (char32_t cp : cps) append_utf8(rebuilt, cp);
+  EXPECT_EQ(cps, (std::vector<char32_t>{U'a', U'é', U'€', U'\U0001F4F0'}));
+  EXPECT_EQ(rebuilt, text);
+  size_t i = 0;
+  EXPECT_EQ(next_code_point("\xE2\x82x", i), U'\uFFFD');
+  EXPECT_EQ(i, 2u);  // the maximal invalid subpart, not the following letter
+  std::string out;
+  append_utf8(out, 0xD800);
+  EXPECT_EQ(out, "\xEF\xBF\xBD");
 }
 
 }  // namespace
