@@ -1,0 +1,105 @@
+#include "fetcher/feed_entities.h"
+
+#include <algorithm>
+
+#include "fetcher/feed_entity_table.h"
+#include "text/utf8.h"
+
+namespace zelvra {
+namespace {
+
+constexpr size_t kLongestName = 8;  // "thetasym"
+
+const HtmlEntity* find_entity(std::string_view name) {
+  const HtmlEntity* end = kHtmlEntities + kHtmlEntityCount;
+  const HtmlEntity* it = std::lower_bound(kHtmlEntities, end, name,
+                                          [](const HtmlEntity& e, std::string_view n) { return e.name < n; });
+  return (it != end && it->name == name) ? it : nullptr;
+}
+
+bool is_name_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Where the XML text is not markup-free character data that the parser decodes: CDATA sections and
+// comments. Found lazily, front to back.
+class RawRegions {
+ public:
+  explicit RawRegions(std::string_view xml) : xml_(xml) { advance(0); }
+
+  // If `pos` lies inside a raw region, the position just after that region; otherwise `pos`.
+  // Positions must be asked in increasing order.
+  size_t skip(size_t pos) {
+    while (start_ < pos) {
+      if (end_ > pos) return end_;
+      advance(end_);
+    }
+    return pos;
+  }
+
+ private:
+  void advance(size_t from) {
+    size_t at = from;
+    while (true) {
+      at = xml_.find("<!", at);
+      if (at == std::string_view::npos) {
+        start_ = end_ = std::string_view::npos;
+        return;
+      }
+      const std::string_view rest = xml_.substr(at);
+      std::string_view close;
+      if (rest.starts_with("<![CDATA[")) close = "]]>";
+      else if (rest.starts_with("<!--")) close = "-->";
+      if (!close.empty()) {
+        const size_t c = xml_.find(close, at + 4);
+        start_ = at;
+        end_ = (c == std::string_view::npos) ? std::string_view::npos : c + close.size();
+        return;
+      }
+      at += 2;
+    }
+  }
+
+  std::string_view xml_;
+  size_t start_ = 0;
+  size_t end_ = 0;
+};
+
+}  // namespace
+
+std::string_view replace_html_entities(std::string_view xml, std::string& storage) {
+  RawRegions raw(xml);
+  bool replaced = false;
+  size_t copied = 0;  // xml[0, copied) is already in storage
+  size_t pos = 0;
+  while (true) {
+    const size_t amp = xml.find('&', pos);
+    if (amp == std::string_view::npos) break;
+    const size_t after_raw = raw.skip(amp);
+    if (after_raw == std::string_view::npos) break;  // unterminated section runs to the end
+    if (after_raw != amp) {
+      pos = after_raw;
+      continue;
+    }
+    size_t end = amp + 1;
+    while (end < xml.size() && end - amp <= kLongestName && is_name_char(xml[end])) ++end;
+    pos = amp + 1;
+    if (end >= xml.size() || xml[end] != ';' || end == amp + 1) continue;
+    const HtmlEntity* entity = find_entity(xml.substr(amp + 1, end - amp - 1));
+    if (entity == nullptr) continue;
+    if (!replaced) {
+      storage.clear();
+      storage.reserve(xml.size());
+      replaced = true;
+    }
+    storage.append(xml.substr(copied, amp - copied));
+    append_utf8(storage, entity->code_point);
+    copied = end + 1;
+    pos = end + 1;
+  }
+  if (!replaced) return xml;
+  storage.append(xml.substr(copied));
+  return storage;
+}
+
+}  // namespace zelvra
