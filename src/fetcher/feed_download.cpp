@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+#include "fetcher/feed_articles.h"
+#include "fetcher/feed_parser.h"
+#include "fetcher/google_news_gate.h"
+#include "main/clock.h"
+#include "main/storage_write.h"
+
 namespace zelvra {
 
 std::vector<HttpHeader> feed_request_headers(const StoredValidators& stored, bool youtube_feed) {
@@ -52,6 +58,42 @@ FeedResponse download_feed(const HttpClient& client, std::string_view url, const
   out.last_modified = usable_validator(answer.header("Last-Modified"));
   out.body = std::move(answer.body);
   return out;
+}
+
+Result<FeedFetch> fetch_feed(const HttpClient& client, const AppState& state, const Medio& outlet,
+                             std::string_view url, bool youtube_feed, const Endpoints& endpoints) {
+  const auto permit = enter_google_news_gate(url, endpoint_host(endpoints.google_news));
+  const auto stored = read_feed_validators(state.db_path, url);
+  auto answer = download_feed(client, url, stored, youtube_feed);
+  switch (answer.kind) {
+    case FeedResponse::Kind::failed:
+      return Error{answer.error};
+    case FeedResponse::Kind::not_modified:
+      (void)store_feed_cache(state.db_path, url, std::nullopt, std::nullopt, answer.status, std::nullopt);
+      return FeedFetch{};
+    case FeedResponse::Kind::http_error:
+      (void)store_feed_cache(state.db_path, url, std::nullopt, std::nullopt, answer.status, answer.error);
+      return Error{answer.error};
+    case FeedResponse::Kind::content:
+      break;
+  }
+  auto parsed = parse_feed(answer.body);
+  if (!parsed) return Error{"XML/RSS: " + parsed.error()};
+  (void)store_feed_cache(state.db_path, url, std::nullopt, std::nullopt, answer.status, std::nullopt);
+
+  FeedFetch fetched;
+  fetched.articulos = entries_to_articulos(outlet, youtube_feed, *parsed, unix_now());
+  if (answer.etag || answer.last_modified) {
+    fetched.pending_validators =
+        FeedCacheRow{std::string(url), std::move(answer.etag), std::move(answer.last_modified), answer.status, std::nullopt};
+  }
+  return fetched;
+}
+
+void commit_feed_validators(const AppState& state, const std::optional<FeedCacheRow>& pending) {
+  if (!pending) return;
+  (void)store_feed_cache(state.db_path, pending->url, pending->etag, pending->last_modified, pending->status,
+                         pending->error);
 }
 
 }  // namespace zelvra

@@ -1,4 +1,8 @@
-// Downloading one feed address: the conditional GET and the reading of its answer.
+// Downloading one feed address: fetch_feed, the whole download of an outlet's feed into articles
+// with the feed cache, and download_feed, its conditional GET and the reading of the answer.
+//
+// Callers of fetch_feed (the sync run, adding an outlet) keep the pending validators of each
+// successful download and hand them to commit_feed_validators after insert_articulos succeeded.
 //
 // The request carries the fixed User-Agent and, except for YouTube channel feeds, If-None-Match
 // and If-Modified-Since from the stored validators (only non-empty ones); no other header. The
@@ -14,6 +18,10 @@
 #include <vector>
 
 #include "fetcher/feed_cache.h"
+#include "main/app_state.h"
+#include "main/records.h"
+#include "main/result.h"
+#include "net/endpoints.h"
 #include "net/http_client.h"
 
 namespace zelvra {
@@ -40,5 +48,31 @@ struct FeedResponse {
 
 FeedResponse download_feed(const HttpClient& client, std::string_view url, const StoredValidators& stored,
                            bool youtube_feed);
+
+// What a successful feed download brought: the outlet's articles, and the validators of a 2xx
+// answer that still wait to be stored.
+struct FeedFetch {
+  std::vector<Articulo> articulos;
+  // Stored by commit_feed_validators once the caller committed `articulos`, so an unchanged
+  // feed is never skipped (304) before its articles were kept. None when the answer had none.
+  std::optional<FeedCacheRow> pending_validators;
+};
+
+// Downloads one feed of `outlet`, in this order: the Google News gate (addresses containing the
+// Google News host of `endpoints`; the permit is held until return), the stored validators, the
+// conditional request, then:
+//   304            -> status stored, no articles;
+//   other non-2xx  -> status and "HTTP n" stored, fails with "HTTP n";
+//   no answer      -> fails with "Red: ..."; body unreadable -> "Lectura: ..."; not a feed ->
+//                     "XML/RSS: ..." (nothing stored for these three);
+//   2xx feed       -> status stored without error, the entries converted to articles, the
+//                     validators returned for commit_feed_validators.
+// Cache write failures are ignored. `youtube_feed` marks a YouTube channel feed: no validators
+// are sent, but its row is read and written as any other.
+Result<FeedFetch> fetch_feed(const HttpClient& client, const AppState& state, const Medio& outlet,
+                             std::string_view url, bool youtube_feed, const Endpoints& endpoints = default_endpoints());
+
+// Stores the validators of a download whose articles were committed. Failures are ignored.
+void commit_feed_validators(const AppState& state, const std::optional<FeedCacheRow>& pending);
 
 }  // namespace zelvra

@@ -1,6 +1,7 @@
 #include "fetcher/feed_download.h"
 
 #include <algorithm>
+#include <ctime>
 #include <set>
 #include <thread>
 
@@ -207,29 +208,203 @@ TEST(FeedCacheRead, StoredValidatorsOrNothing) {
   }
 }
 
-TEST(GoogleNewsGate, ThreeDownloadsRunTwoThenOne) {
-  LoopbackServer server;
-  server.route("/rss/search", Answer{.body = kRss, .delay = std::chrono::milliseconds(400)});
+// A small RSS feed whose entries were published an hour ago.
+std::string recent_rss(int entries) {
+  char date[64];
+  const std::time_t when = std::time(nullptr) - 3600;
+  std::tm tm{};
+  gmtime_r(&when, &tm);
+  std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+  std::string rss = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel><title>Diario</title>";
+  for (int i = 0; i < entries; ++i) {
+    const std::string n = std::to_string(i);
+    rss += "<item><title>Titular de prueba numero " + n + "</title><link>https://diario.example.cl/nota-" + n +
+           "</link><description>Bajada de la nota " + n + "</description><pubDate>" + date + "</pubDate></item>";
+  }
+  return rss + "</channel></rss>";
+}
+
+struct CacheRow {
+  std::optional<std::string> etag;
+  std::optional<std::string> last_modified;
+  int64_t status = 0;
+  std::optional<std::string> error;
+};
+
+// The feed-cache row of `url`, none when there is no row.
+std::optional<CacheRow> cache_row(const std::filesystem::path& db, const std::string& url) {
+  auto conn = open_db(db);
+  if (!conn) return std::nullopt;
+  auto stmt = conn->prepare("SELECT etag, last_modified, last_status, last_error FROM feed_cache WHERE url = ?1");
+  if (!stmt || !stmt->bind_text(1, url)) return std::nullopt;
+  auto row = stmt->step();
+  if (!row || !*row) return std::nullopt;
+  return CacheRow{*stmt->optional_text(0), *stmt->optional_text(1), *stmt->integer(2), *stmt->optional_text(3)};
+}
+
+class FetchFeed : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state_.db_path = dir_ / "zelvra.db";
+    auto conn = open_db(state_.db_path);
+    ASSERT_TRUE(conn) << conn.error();
+    ASSERT_TRUE(apply_schema(*conn));
+    outlet_.slug = "diario";
+    outlet_.nombre = "Diario";
+    outlet_.formato = "digital";
+  }
+
+  std::optional<CacheRow> row(const std::string& url) const { return cache_row(state_.db_path, url); }
+
+  testing::TempDir dir_;
+  AppState state_;
+  Medio outlet_;
+  LoopbackServer server_;
+  HttpClient client_ = make_client(5);
+};
+
+TEST_F(FetchFeed, ValidatorsAreKeptOnlyAfterTheArticlesWereCommitted) {
+  const std::string date = "Wed, 21 Oct 2026 07:28:00 GMT";
+  const std::string rss = recent_rss(2);
+  server_.route("/feed.xml", [&](const RecordedRequest& req) {
+    if (req.header("If-None-Match") == "\"v1\"") return Answer{.status = 304};
+    return Answer{.body = rss, .content_type = "application/rss+xml", .headers = {{"ETag", "\"v1\""}, {"Last-Modified", date}}};
+  });
+  const std::string url = server_.url("/feed.xml");
+
+  auto first = fetch_feed(client_, state_, outlet_, url, false);
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_EQ(first->articulos.size(), 2u);
+  // The answer is recorded at once, its validators not yet.
+  auto stored = row(url);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->status, 200);
+  EXPECT_EQ(stored->etag, std::nullopt);
+
+  // The caller could not commit the articles: the next download asks for the whole feed again.
+  auto again = fetch_feed(client_, state_, outlet_, url, false);
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(again->articulos.size(), 2u);
+  EXPECT_EQ(server_.requests().back().header("If-None-Match"), std::nullopt);
+
+  commit_feed_validators(state_, again->pending_validators);
+  stored = row(url);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->etag, "\"v1\"");
+  EXPECT_EQ(stored->last_modified, date);
+
+  auto unchanged = fetch_feed(client_, state_, outlet_, url, false);
+  ASSERT_TRUE(unchanged) << unchanged.error();
+  EXPECT_TRUE(unchanged->articulos.empty());
+  EXPECT_FALSE(unchanged->pending_validators);
+  const auto last = server_.requests().back();
+  EXPECT_EQ(last.header("If-None-Match"), "\"v1\"");
+  EXPECT_EQ(last.header("If-Modified-Since"), date);
+  stored = row(url);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->status, 304);
+  EXPECT_EQ(stored->etag, "\"v1\"");
+  EXPECT_EQ(stored->last_modified, date);
+}
+
+TEST_F(FetchFeed, YoutubeFeedKeepsItsRowButNeverSendsValidators) {
+  server_.route("/feeds/videos.xml", Answer{.body = recent_rss(1), .headers = {{"ETag", "\"y1\""}}});
+  const std::string url = server_.url("/feeds/videos.xml?channel_id=UC123");
+  for (int i = 0; i < 2; ++i) {
+    auto fetched = fetch_feed(client_, state_, outlet_, url, true);
+    ASSERT_TRUE(fetched) << fetched.error();
+    commit_feed_validators(state_, fetched->pending_validators);
+  }
+  for (const auto& req : server_.requests()) {
+    EXPECT_EQ(req.header("If-None-Match"), std::nullopt);
+    EXPECT_EQ(req.header("User-Agent"), std::string(kFeedUserAgent));
+  }
+  const auto stored = row(url);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->etag, "\"y1\"");
+}
+
+TEST_F(FetchFeed, ErrorIsStoredAndALaterSuccessClearsIt) {
+  const std::string url = server_.url("/feed.xml");
+  server_.route("/feed.xml", Answer{.status = 404, .body = "no"});
+  auto failed = fetch_feed(client_, state_, outlet_, url, false);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "HTTP 404");
+  auto stored = row(url);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->status, 404);
+  EXPECT_EQ(stored->error, "HTTP 404");
+
+  server_.route("/feed.xml", Answer{.body = recent_rss(0)});
+  auto ok = fetch_feed(client_, state_, outlet_, url, false);
+  ASSERT_TRUE(ok) << ok.error();
+  EXPECT_TRUE(ok->articulos.empty());  // a valid feed without entries is a success
+  stored = row(url);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->status, 200);
+  EXPECT_EQ(stored->error, std::nullopt);
+}
+
+TEST_F(FetchFeed, NonAsciiEtagLeavesTheStoredOneInPlace) {
+  const std::string url = server_.url("/feed.xml");
+  server_.route("/feed.xml", Answer{.body = recent_rss(1), .headers = {{"ETag", "\"old\""}}});
+  auto first = fetch_feed(client_, state_, outlet_, url, false);
+  ASSERT_TRUE(first) << first.error();
+  commit_feed_validators(state_, first->pending_validators);
+
+  server_.route("/feed.xml", Answer{.body = recent_rss(1), .headers = {{"ETag", "\"nuevo-\xC3\xB1\""}}});
+  auto second = fetch_feed(client_, state_, outlet_, url, false);
+  ASSERT_TRUE(second) << second.error();
+  commit_feed_validators(state_, second->pending_validators);
+  const auto stored = row(url);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->etag, "\"old\"");
+}
+
+TEST_F(FetchFeed, FailuresBeforeAParsedAnswerWriteNoRow) {
+  server_.route("/page.html", Answer{.body = "<!DOCTYPE html><html><body>hola</body></html>", .content_type = "text/html"});
+  HttpLimits limits;
+  limits.timeout = std::chrono::seconds(5);
+  limits.max_body_bytes = 1000;
+  const HttpClient capped(limits);
+  server_.route("/huge.xml", Answer{.body = recent_rss(40)});
+  struct Case {
+    std::string url;
+    std::string error_start;
+  };
+  const Case cases[] = {
+      {server_.url("/page.html"), "XML/RSS: "},
+      {server_.url("/huge.xml"), "Lectura: "},
+      {"http://127.0.0.1:1/feed.xml", "Red: "},
+      {"file:///etc/hostname", "Red: "},
+  };
+  for (const auto& c : cases) {
+    auto fetched = fetch_feed(capped, state_, outlet_, c.url, false);
+    ASSERT_FALSE(fetched) << c.url;
+    EXPECT_THAT(fetched.error(), StartsWith(c.error_start)) << c.url;
+    EXPECT_GT(fetched.error().size(), c.error_start.size()) << c.url;
+    EXPECT_FALSE(row(c.url)) << c.url;
+  }
+}
+
+TEST_F(FetchFeed, GoogleNewsDownloadsRunTwoAtATime) {
+  server_.route("/rss/search", Answer{.body = recent_rss(1), .delay = std::chrono::milliseconds(400)});
   // The Google News endpoint of this table is the same server under another host name.
   Endpoints endpoints;
-  endpoints.google_news = server.base("localhost");
+  endpoints.google_news = server_.base("localhost");
   const std::string url = endpoints.google_news + "/rss/search?q=site:example.cl";
-  const auto client = make_client(10);
 
-  std::vector<Kind> kinds(3, Kind::failed);
+  std::vector<bool> ok(3, false);
   {
     std::vector<std::jthread> downloads;
     for (int i = 0; i < 3; ++i) {
-      downloads.emplace_back([&, i] {
-        const auto permit = enter_google_news_gate(url, endpoint_host(endpoints.google_news));
-        kinds[i] = download_feed(client, url, {}, false).kind;
-      });
+      downloads.emplace_back([&, i] { ok[i] = fetch_feed(client_, state_, outlet_, url, false, endpoints).ok(); });
     }
   }
-  for (const auto k : kinds) EXPECT_EQ(k, Kind::content);
-  auto seen = server.requests_to("/rss/search");
+  for (const bool b : ok) EXPECT_TRUE(b);
+  auto seen = server_.requests_to("/rss/search");
   ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(server.max_in_flight(), 2);
+  EXPECT_EQ(server_.max_in_flight(), 2);
   std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.started < b.started; });
   EXPECT_GE(seen[2].started, std::min(seen[0].finished, seen[1].finished));
 }
