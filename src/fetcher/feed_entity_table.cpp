@@ -1,5 +1,5 @@
 // The HTML 4 named character references (the five XML ones excepted), sorted by name for binary
-// search. Data only: see feed_entities.cpp.
+// search. Data only: see feed_xml_repair.cpp.
 #include "fetcher/feed_entity_table.h"
 
 namespace zelvra {

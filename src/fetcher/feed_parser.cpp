@@ -1,11 +1,12 @@
 #include "fetcher/feed_parser.h"
 
+#include <memory>
 #include <string>
 
 #include "fetcher/feed_encoding.h"
-#include "fetcher/feed_entities.h"
 #include "fetcher/feed_readers.h"
 #include "fetcher/feed_xml.h"
+#include "fetcher/feed_xml_repair.h"
 
 namespace zelvra {
 namespace {
@@ -24,8 +25,17 @@ XmlReader reader_for(pugi::xml_node root) {
 }
 
 Result<ParsedFeed> parse_xml_feed(std::string_view text) {
-  std::string repaired;
-  const XmlFeedDocument doc(replace_html_entities(text, repaired));
+  std::string with_characters;
+  const std::string_view xml = replace_html_entities(text, with_characters);
+  std::string with_closed_tags;
+  auto parsed = std::make_unique<XmlFeedDocument>(xml);
+  // Unescaped HTML with unclosed <br> or <img> ends the XML early: close those tags and read
+  // the document again. Well-formed feeds never pay for this.
+  if (!parsed->complete()) {
+    const std::string_view closed = close_void_html_tags(xml, with_closed_tags);
+    if (closed.data() != xml.data()) parsed = std::make_unique<XmlFeedDocument>(closed);
+  }
+  const XmlFeedDocument& doc = *parsed;
   const pugi::xml_node root = doc.root();
   if (!root) return Error{doc.complete() ? std::string("no XML root element") : doc.error()};
   const XmlReader reader = reader_for(root);

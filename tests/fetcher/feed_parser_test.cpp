@@ -161,6 +161,9 @@ TEST(FeedParser, ReadsFaultyRealWorldFeeds) {
        "Habrá «fiesta» en la plaza \u2014 dijo el alcalde."},
       {"windows-1251.xml", "Новости", 1, "Привет мир и всем", std::nullopt},
       {"truncated.xml", "Diario Cortado", 2, "Primera noticia completa del día", std::nullopt},
+      {"html-in-description.xml", "Noticias Sueltas", 2, "Temporal deja sin luz a miles de hogares",
+       "Vientos de 90 km/h.<br/>La empresa eléctrica trabaja en la reposición.<BR/>"
+       "<img src=\"https://sueltas.example.cl/img/temporal.jpg\" alt=\"Poste caído\"/>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -172,6 +175,8 @@ TEST(FeedParser, ReadsFaultyRealWorldFeeds) {
   }
   // The link keeps its query: a bare "&" is a character, not the start of a reference.
   EXPECT_EQ(parse_fixture("bare-ampersand.xml").entries[0].links[0].href, "https://dyc.example.cl/nota?id=9&ref=rss");
+  // Markup inside CDATA is text and stays as written.
+  EXPECT_EQ(parse_fixture("html-in-description.xml").entries[1].summary, "Habilitados tres recintos.<br>Atención 24 horas.");
   // HTML references inside CDATA are text, as XML says.
   EXPECT_EQ(parse_fixture("html-entities.xml").entries[0].content->body, "<p>Texto con &eacute; literal en CDATA</p>");
 }

@@ -1,4 +1,4 @@
-#include "fetcher/feed_entities.h"
+#include "fetcher/feed_xml_repair.h"
 
 #include <algorithm>
 
@@ -16,6 +16,22 @@ const HtmlEntity* find_entity(std::string_view name) {
                                           [](const HtmlEntity& e, std::string_view n) { return e.name < n; });
   return (it != end && it->name == name) ? it : nullptr;
 }
+
+constexpr std::string_view kVoidElements[] = {"br", "hr", "img", "wbr", "area", "col",
+                                              "embed", "param", "source", "track", "input"};
+
+bool is_void_element(std::string_view name) {
+  if (name.size() > 6) return false;
+  char lower[6];
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  const std::string_view l(lower, name.size());
+  return std::find(std::begin(kVoidElements), std::end(kVoidElements), l) != std::end(kVoidElements);
+}
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool is_name_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -98,6 +114,56 @@ std::string_view replace_html_entities(std::string_view xml, std::string& storag
     pos = end + 1;
   }
   if (!replaced) return xml;
+  storage.append(xml.substr(copied));
+  return storage;
+}
+
+std::string_view close_void_html_tags(std::string_view xml, std::string& storage) {
+  RawRegions raw(xml);
+  bool changed = false;
+  size_t copied = 0;
+  size_t pos = 0;
+  while (true) {
+    const size_t lt = xml.find('<', pos);
+    if (lt == std::string_view::npos) break;
+    const size_t after_raw = raw.skip(lt);
+    if (after_raw == std::string_view::npos) break;
+    if (after_raw != lt) {
+      pos = after_raw;
+      continue;
+    }
+    pos = lt + 1;
+    size_t end = pos;
+    while (end < xml.size() && is_letter(xml[end])) ++end;
+    if (end == pos || end >= xml.size() || !is_void_element(xml.substr(pos, end - pos))) continue;
+    const char next = xml[end];
+    if (next != '>' && next != '/' && next != ' ' && next != '\t' && next != '\r' && next != '\n') continue;
+    // The end of the tag, stepping over quoted attribute values.
+    size_t gt = end;
+    char quote = 0;
+    for (; gt < xml.size(); ++gt) {
+      const char c = xml[gt];
+      if (quote != 0) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '>' || c == '<') {
+        break;
+      }
+    }
+    if (gt >= xml.size() || xml[gt] != '>') continue;
+    pos = gt + 1;
+    if (xml[gt - 1] == '/') continue;
+    if (!changed) {
+      storage.clear();
+      storage.reserve(xml.size() + 64);
+      changed = true;
+    }
+    storage.append(xml.substr(copied, gt - copied));
+    storage.append("/>");
+    copied = gt + 1;
+  }
+  if (!changed) return xml;
   storage.append(xml.substr(copied));
   return storage;
 }
