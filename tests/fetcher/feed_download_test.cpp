@@ -14,6 +14,7 @@
 #include "main/temp_dir.h"
 #include "net/endpoints.h"
 #include "support/loopback_server.h"
+#include "support/scoped_env.h"
 
 namespace zelvra {
 namespace {
@@ -173,6 +174,25 @@ TEST(FeedDownload, AnswersAndFailuresGetTheirTexts) {
     }
   }
   server.release_stalls();
+}
+
+TEST(FeedDownload, TlsServerOfAnUntrustedAuthorityIsANetworkFailure) {
+  LoopbackServer server(test::test_server_tls());
+  server.route("/feed.xml", Answer{.body = kRss});
+  const std::string ca = test::test_ca_file();
+  struct Case {
+    const char* ssl_cert_file;
+    Kind kind;
+  };
+  for (const Case c : {Case{ca.c_str(), Kind::content}, Case{nullptr, Kind::failed}}) {
+    test::ScopedEnv cert_file("SSL_CERT_FILE", c.ssl_cert_file);
+    test::ScopedEnv bundle("CURL_CA_BUNDLE", nullptr);
+    const auto r = download_feed(make_client(5), server.url("/feed.xml"), {}, false);
+    EXPECT_EQ(r.kind, c.kind) << r.error;
+    if (c.kind == Kind::failed) {
+      EXPECT_THAT(r.error, StartsWith("Red: "));
+    }
+  }
 }
 
 TEST(FeedCacheRead, StoredValidatorsOrNothing) {

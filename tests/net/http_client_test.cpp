@@ -11,39 +11,15 @@
 
 #include "net/trusted_roots.h"
 #include "support/loopback_server.h"
+#include "support/scoped_env.h"
 
 namespace zelvra {
 namespace {
 
 using test::Answer;
 using test::LoopbackServer;
+using test::ScopedEnv;
 using ::testing::HasSubstr;
-
-// Sets (or, with nullptr, removes) an environment variable for the life of the guard.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_.c_str(), old_->c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
 
 HttpClient client_with(std::chrono::milliseconds timeout, std::size_t max_body = 32u << 20) {
   HttpLimits limits;
