@@ -1,5 +1,6 @@
 #include "main/json_writer.h"
 
+#include <array>
 #include <charconv>
 
 #include "text/utf8.h"
@@ -8,29 +9,40 @@ namespace zelvra {
 
 namespace {
 
+// The two-character escapes by byte; 'u' marks bytes written as \u00xx, 0 bytes written as they are.
+constexpr std::array<char, 256> make_escape_table() {
+  std::array<char, 256> t{};
+  for (int c = 0; c < 0x20; ++c) t[c] = 'u';
+  t['\b'] = 'b';
+  t['\t'] = 't';
+  t['\n'] = 'n';
+  t['\f'] = 'f';
+  t['\r'] = 'r';
+  t['"'] = '"';
+  t['\\'] = '\\';
+  return t;
+}
+constexpr auto kEscape = make_escape_table();
+
 void append_escaped(std::string& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
-  for (char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out.push_back(kHex[c >> 4]);
-          out.push_back(kHex[c & 0xF]);
-        } else {
-          out.push_back(ch);
-        }
+  size_t start = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const char e = kEscape[c];
+    if (e == 0) continue;
+    out.append(s.data() + start, i - start);  // the plain run before this byte, in one piece
+    if (e == 'u') {
+      const char u[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+      out.append(u, sizeof u);
+    } else {
+      const char pair[] = {'\\', e};
+      out.append(pair, sizeof pair);
     }
+    start = i + 1;
   }
+  out.append(s.data() + start, s.size() - start);
   out.push_back('"');
 }
 

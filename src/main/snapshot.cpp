@@ -78,10 +78,12 @@ void write_dieta_json(JsonWriter& w, const Dieta& d) {
 }
 
 Result<std::string> get_snapshot(const std::filesystem::path& db, const KeyProtector* keys, int64_t now) {
-  auto historias = load_historias(db, now);
-  if (!historias) return Error{historias.error()};
+  // The outlets are read once and serve both the stories' headlines and the outlet list; a failure
+  // reads the same as a failing story load would.
   auto medios = load_medios(db, now);
   if (!medios) return Error{medios.error()};
+  auto historias = load_historias(db, *medios);
+  if (!historias) return Error{historias.error()};
   auto ajustes = load_ajustes(db, keys);
   if (!ajustes) return Error{ajustes.error()};
   auto dieta = load_dieta(db, now);

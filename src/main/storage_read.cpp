@@ -28,7 +28,11 @@ bool take(Result<V>&& r, T& field, std::string& error) {
 }
 
 Result<std::unordered_map<std::string, uint64_t>> counts_since(Connection& conn, int64_t cutoff) {
-  auto st = conn.prepare("SELECT medio_slug, COUNT(*) FROM articulos WHERE publicado_ts >= ?1 GROUP BY medio_slug");
+  // Left alone, the planner walks the outlet index over every article to group them; the range of
+  // recent publication times is far smaller.
+  auto st = conn.prepare(
+      "SELECT medio_slug, COUNT(*) FROM articulos INDEXED BY idx_articulos_pub WHERE publicado_ts >= ?1 "
+      "GROUP BY medio_slug");
   if (!st) return Error{st.error()};
   if (Status s = st->bind_int(1, cutoff); !s) return Error{s.error()};
   std::unordered_map<std::string, uint64_t> counts;
@@ -139,28 +143,28 @@ Result<Historia> historia_from_row(const Statement& row) {
   return h;
 }
 
-void rebuild_coverage(Historia& h, const std::vector<Articulo>& articles,
-                      const std::unordered_map<std::string, Medio>& medios) {
+void rebuild_coverage(Historia& h, std::vector<Articulo>&& articles,
+                      const std::unordered_map<std::string, const Medio*>& medios) {
   auto add_once = [](std::vector<std::string>& list, const std::string& value) {
     if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
   };
   h.titulares.reserve(articles.size());
-  for (const auto& a : articles) {
+  for (auto& a : articles) {
     add_once(h.fuentes, a.medio_slug);
     auto it = medios.find(a.medio_slug);
-    const Medio* m = it == medios.end() ? nullptr : &it->second;
+    const Medio* m = it == medios.end() ? nullptr : it->second;
     add_once(h.formatos, a.formato == "video" ? std::string("tv") : m ? m->formato : std::string("digital"));
     Titular t;
-    t.id = a.id;
-    t.medio = a.medio_slug;
+    t.id = std::move(a.id);
+    t.medio = std::move(a.medio_slug);
     t.idioma = m ? m->idioma : "es";
-    t.texto = a.titulo;
-    t.texto_es = a.titulo_es;
-    t.bajada = a.bajada;
-    t.bajada_es = a.bajada_es;
-    t.url = a.url;
+    t.texto = std::move(a.titulo);
+    t.texto_es = std::move(a.titulo_es);
+    t.bajada = std::move(a.bajada);
+    t.bajada_es = std::move(a.bajada_es);
+    t.url = std::move(a.url);
     t.publicado_ts = a.publicado_ts;
-    t.formato = a.formato;
+    t.formato = std::move(a.formato);
     t.es_cable_agencia = a.es_cable_agencia;
     t.tiene_paywall = m && m->tiene_paywall;
     t.suscrito = m && m->suscrito;
@@ -171,8 +175,12 @@ void rebuild_coverage(Historia& h, const std::vector<Articulo>& articles,
 Result<std::vector<Historia>> load_historias(const std::filesystem::path& db, int64_t now) {
   auto medios = load_medios(db, now);
   if (!medios) return Error{medios.error()};
-  std::unordered_map<std::string, Medio> by_slug;
-  for (auto& m : *medios) by_slug.insert_or_assign(m.slug, std::move(m));
+  return load_historias(db, *medios);
+}
+
+Result<std::vector<Historia>> load_historias(const std::filesystem::path& db, const std::vector<Medio>& medios) {
+  std::unordered_map<std::string, const Medio*> by_slug;
+  for (const auto& m : medios) by_slug.insert_or_assign(m.slug, &m);  // a repeated slug: the later row wins
 
   auto conn = open_db(db);
   if (!conn) return Error{conn.error()};
@@ -223,10 +231,9 @@ Result<std::vector<Historia>> load_historias(const std::filesystem::path& db, in
     }
   }
 
-  static const std::vector<Articulo> kNone;
   for (auto& h : stories) {
     auto it = by_story.find(h.id);
-    rebuild_coverage(h, it == by_story.end() ? kNone : it->second, by_slug);
+    if (it != by_story.end()) rebuild_coverage(h, std::move(it->second), by_slug);
   }
   return stories;
 }

@@ -36,14 +36,16 @@ Result<Medio> medio_from_row(const Statement& row, const std::unordered_map<std:
 // formats and headlines rebuilt from its stored articles (newest first). An unreadable story row
 // fails the whole list; unreadable article rows are skipped.
 Result<std::vector<Historia>> load_historias(const std::filesystem::path& db, int64_t now = unix_now());
+// The same with the outlets already loaded by the caller (the snapshot needs them anyway).
+Result<std::vector<Historia>> load_historias(const std::filesystem::path& db, const std::vector<Medio>& medios);
 
 // One row of the story query (the 21 stored columns in order), without the rebuilt fields.
 Result<Historia> historia_from_row(const Statement& row);
 
 // Fills `fuentes`, `formatos` and `titulares` of `h` from its articles (newest first) and the
 // outlets by slug; an unknown outlet counts as language "es", format "digital", no paywall.
-void rebuild_coverage(Historia& h, const std::vector<Articulo>& articles,
-                      const std::unordered_map<std::string, Medio>& medios);
+void rebuild_coverage(Historia& h, std::vector<Articulo>&& articles,
+                      const std::unordered_map<std::string, const Medio*>& medios);
 
 // One row of an article query (the 14 columns of table articulos in order).
 Result<Articulo> articulo_from_row(const Statement& row);
