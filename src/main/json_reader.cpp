@@ -91,6 +91,8 @@ Error invalid_length(size_t given, std::string_view expected) {
 }  // namespace
 
 std::optional<ParsedJson> parse_json_text(std::string_view text) {
+  // The parser would skip a leading byte-order mark; a JSON text has none.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
   ParsedJson out;
   StrictDomBuilder builder(out);
   bool ok = false;

@@ -219,6 +219,7 @@ TEST(RecordsJson, ListReaders) {
   EXPECT_EQ(read_string_list_json(R"({"a":"b"})"), std::nullopt);
   EXPECT_EQ(read_string_list_json(""), std::nullopt);
   EXPECT_EQ(read_string_list_json("[\"\xff\"]"), std::nullopt);  // invalid UTF-8 inside a string
+  EXPECT_EQ(read_string_list_json("\xEF\xBB\xBF[]"), std::nullopt);  // a byte-order mark is not JSON
 
   using Counts = std::optional<std::vector<uint64_t>>;
   EXPECT_EQ(read_timeline_json("[1,2,3]"), Counts({1, 2, 3}));
