@@ -3,10 +3,15 @@
 
 #include <filesystem>
 
+#include "net/endpoints.h"
+
 namespace zelvra {
 
 struct AppState {
   std::filesystem::path db_path;  // the database file, zelvra.db in the data folder
+  // Where outside services are reached: always the production table in the program; tests put
+  // their loopback servers here.
+  Endpoints endpoints = default_endpoints();
 };
 
 }  // namespace zelvra
