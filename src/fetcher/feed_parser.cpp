@@ -33,7 +33,10 @@ Result<ParsedFeed> parse_xml_feed(std::string_view text) {
   // the document again. Well-formed feeds never pay for this.
   if (!parsed->complete()) {
     const std::string_view closed = close_void_html_tags(xml, with_closed_tags);
-    if (closed.data() != xml.data()) parsed = std::make_unique<XmlFeedDocument>(closed);
+    if (closed.data() != xml.data()) {
+      auto again = std::make_unique<XmlFeedDocument>(closed);
+      if (again->parsed_length() > parsed->parsed_length()) parsed = std::move(again);
+    }
   }
   const XmlFeedDocument& doc = *parsed;
   const pugi::xml_node root = doc.root();

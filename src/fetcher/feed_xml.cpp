@@ -74,6 +74,10 @@ std::string XmlFeedDocument::error() const {
   return std::string(result_.description()) + " at offset " + std::to_string(result_.offset);
 }
 
+size_t XmlFeedDocument::parsed_length() const {
+  return complete() ? text_.size() : static_cast<size_t>(result_.offset);
+}
+
 bool XmlFeedDocument::cut_short(pugi::xml_node element) const {
   if (complete()) return false;
   const ptrdiff_t at = element.offset_debug();

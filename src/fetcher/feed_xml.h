@@ -31,6 +31,8 @@ class XmlFeedDocument {
   pugi::xml_node root() const { return doc_.document_element(); }
   bool complete() const { return static_cast<bool>(result_); }
   std::string error() const;
+  // How far the parser read: the error's offset, or the whole text when complete.
+  size_t parsed_length() const;
 
   // True when the document is incomplete and `element`'s end tag was never reached.
   bool cut_short(pugi::xml_node element) const;

@@ -17,8 +17,9 @@ const HtmlEntity* find_entity(std::string_view name) {
   return (it != end && it->name == name) ? it : nullptr;
 }
 
+// HTML void elements, less "source", which RSS 2.0 uses as an element with content.
 constexpr std::string_view kVoidElements[] = {"br", "hr", "img", "wbr", "area", "col",
-                                              "embed", "param", "source", "track", "input"};
+                                              "embed", "param", "track", "input"};
 
 bool is_void_element(std::string_view name) {
   if (name.size() > 6) return false;

@@ -17,7 +17,7 @@ namespace zelvra {
 std::string_view replace_html_entities(std::string_view xml, std::string& storage);
 
 // HTML void elements written without closing, outside CDATA sections and comments: "<br>",
-// "<img src=...>" and the like (br, hr, img, wbr, area, col, embed, param, source, track, input)
+// "<img src=...>" and the like (br, hr, img, wbr, area, col, embed, param, track, input)
 // become self-closing, so unescaped HTML inside a description does not end the document there.
 // Same return convention as above.
 std::string_view close_void_html_tags(std::string_view xml, std::string& storage);

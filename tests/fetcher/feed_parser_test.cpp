@@ -190,6 +190,19 @@ TEST(FeedParser, MixedBadBytesInUtf8AreReplaced) {
   EXPECT_EQ(r->entries[0].title, "Café y canci\uFFFDn");
 }
 
+TEST(FeedParser, ClosingHtmlTagsNeverBreaksRssElements) {
+  // A cut document with an RSS <source> element: repairing HTML must not turn it into a void tag.
+  const std::string feed =
+      "<rss><channel><item><title>Titular con fuente citada</title><link>https://x.example/a</link>"
+      "<source url=\"https://agencia.example/rss\">Agencia</source></item>"
+      "<item><title>Segundo titular completo</title><link>https://x.example/b</link></item>"
+      "<item><title>Tercer titular con corte</title><link>https://x.example/c</li";
+  const Result<ParsedFeed> r = parse_feed(feed);
+  ASSERT_TRUE(r) << r.error();
+  ASSERT_EQ(r->entries.size(), 2u);
+  EXPECT_EQ(r->entries[1].title, "Segundo titular completo");
+}
+
 TEST(FeedParser, UnescapedHtmlInsideADescriptionIsKeptAsMarkup) {
   const std::string feed =
       "<rss><channel><item><title>Un titular bastante largo</title><link>https://x.example/a</link>"
