@@ -261,5 +261,22 @@ TEST(TrustedRoots, TlsServerOfTheTestAuthorityIsReachedOnlyWhenTheEnvironmentNam
   }
 }
 
+TEST(TrustedRoots, UnusableRootsFileStillGivesAClientWithItsLimits) {
+  const std::string garbage = std::string(ZELVRA_BINARY_DIR) + "/unusable-ca.pem";
+  std::ofstream(garbage) << "-----BEGIN CERTIFICATE-----\nnot base64 at all\n-----END CERTIFICATE-----\n";
+  ScopedEnv cert_file("SSL_CERT_FILE", garbage.c_str());
+
+  LoopbackServer server;
+  server.route("/stall", Answer{.stall = true});
+  server.route("/ok", Answer{.body = "ok"});
+  const auto client = make_client(1);
+  EXPECT_TRUE(client.get(server.url("/ok")).ok());
+  const auto stalled = client.get(server.url("/stall"));
+  EXPECT_FALSE(stalled.ok());
+  EXPECT_THAT(stalled.error, HasSubstr("timed out"));
+  EXPECT_FALSE(client.get(server.redirect_chain("r", 6, "/ok")).ok());
+  server.release_stalls();
+}
+
 }  // namespace
 }  // namespace zelvra
