@@ -90,6 +90,11 @@ Result<FeedFetch> fetch_feed(const HttpClient& client, const AppState& state, co
   return fetched;
 }
 
+Result<FeedFetch> fetch_feed(const HttpClient& client, const AppState& state, const Medio& outlet,
+                             std::string_view url, bool youtube_feed) {
+  return fetch_feed(client, state, outlet, url, youtube_feed, state.endpoints);
+}
+
 void commit_feed_validators(const AppState& state, const std::optional<FeedCacheRow>& pending) {
   if (!pending) return;
   (void)store_feed_cache(state.db_path, pending->url, pending->etag, pending->last_modified, pending->status,

@@ -69,8 +69,11 @@ struct FeedFetch {
 //                     validators returned for commit_feed_validators.
 // Cache write failures are ignored. `youtube_feed` marks a YouTube channel feed: no validators
 // are sent, but its row is read and written as any other.
+// The Google News host comes from `state.endpoints`, or from `endpoints` when given.
 Result<FeedFetch> fetch_feed(const HttpClient& client, const AppState& state, const Medio& outlet,
-                             std::string_view url, bool youtube_feed, const Endpoints& endpoints = default_endpoints());
+                             std::string_view url, bool youtube_feed);
+Result<FeedFetch> fetch_feed(const HttpClient& client, const AppState& state, const Medio& outlet,
+                             std::string_view url, bool youtube_feed, const Endpoints& endpoints);
 
 // Stores the validators of a download whose articles were committed. Failures are ignored.
 void commit_feed_validators(const AppState& state, const std::optional<FeedCacheRow>& pending);

@@ -409,16 +409,15 @@ TEST_F(FetchFeed, FailuresBeforeAParsedAnswerWriteNoRow) {
 
 TEST_F(FetchFeed, GoogleNewsDownloadsRunTwoAtATime) {
   server_.route("/rss/search", Answer{.body = recent_rss(1), .delay = std::chrono::milliseconds(400)});
-  // The Google News endpoint of this table is the same server under another host name.
-  Endpoints endpoints;
-  endpoints.google_news = server_.base("localhost");
-  const std::string url = endpoints.google_news + "/rss/search?q=site:example.cl";
+  // The Google News endpoint of the state is the same server under another host name.
+  state_.endpoints.google_news = server_.base("localhost");
+  const std::string url = state_.endpoints.google_news + "/rss/search?q=site:example.cl";
 
   std::vector<bool> ok(3, false);
   {
     std::vector<std::jthread> downloads;
     for (int i = 0; i < 3; ++i) {
-      downloads.emplace_back([&, i] { ok[i] = fetch_feed(client_, state_, outlet_, url, false, endpoints).ok(); });
+      downloads.emplace_back([&, i] { ok[i] = fetch_feed(client_, state_, outlet_, url, false).ok(); });
     }
   }
   for (const bool b : ok) EXPECT_TRUE(b);
