@@ -2,9 +2,11 @@ import Link from 'next/link';
 
 export default function NoEncontrado() {
   return (
-    <main>
-      <h1>Página no encontrada</h1>
-      <Link href="/">Volver al inicio</Link>
-    </main>
+    <div className="page-head">
+      <h1 className="page-title">Página no encontrada</h1>
+      <p className="page-sub">
+        <Link href="/">Volver a la portada</Link>
+      </p>
+    </div>
   );
 }

@@ -1,3 +1,7 @@
 export default function AjustesPage() {
-  return <main><h1>Ajustes</h1></main>;
+  return (
+    <div className="page-head">
+      <h1 className="page-title">Ajustes</h1>
+    </div>
+  );
 }

@@ -1,3 +1,7 @@
 export default function BuscarPage() {
-  return <main><h1>Buscar</h1></main>;
+  return (
+    <div className="page-head">
+      <h1 className="page-title">Buscar</h1>
+    </div>
+  );
 }

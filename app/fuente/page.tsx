@@ -1,3 +1,7 @@
 export default function FuentePage() {
-  return <main><h1>Fuente</h1></main>;
+  return (
+    <div className="page-head">
+      <h1 className="page-title">Fuente</h1>
+    </div>
+  );
 }

@@ -1,3 +1,7 @@
 export default function FuentesPage() {
-  return <main><h1>Fuentes</h1></main>;
+  return (
+    <div className="page-head">
+      <h1 className="page-title">Fuentes</h1>
+    </div>
+  );
 }

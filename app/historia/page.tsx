@@ -1,3 +1,7 @@
 export default function HistoriaPage() {
-  return <main><h1>Historia</h1></main>;
+  return (
+    <div className="page-head">
+      <h1 className="page-title">Historia</h1>
+    </div>
+  );
 }

@@ -1,3 +1,7 @@
 export default function HistoriasPage() {
-  return <main><h1>Historias</h1></main>;
+  return (
+    <div className="page-head">
+      <h1 className="page-title">Historias</h1>
+    </div>
+  );
 }

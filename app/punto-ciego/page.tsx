@@ -1,3 +1,7 @@
 export default function PuntoCiegoPage() {
-  return <main><h1>PuntoCiego</h1></main>;
+  return (
+    <div className="page-head">
+      <h1 className="page-title">Punto ciego</h1>
+    </div>
+  );
 }

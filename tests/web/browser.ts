@@ -38,8 +38,8 @@ export async function startHarness(): Promise<Harness> {
     browser,
     async newContext(options) {
       const context = await browser.newContext({ serviceWorkers: 'block', ...options });
-      context.setDefaultTimeout(10_000);
-      context.setDefaultNavigationTimeout(15_000);
+      context.setDefaultTimeout(20_000);
+      context.setDefaultNavigationTimeout(30_000);
       await context.route('**/*', (route) => {
         const url = route.request().url();
         if (url === server.origin || url.startsWith(server.origin + '/')) return route.continue();

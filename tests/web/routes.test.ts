@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
+import type { Page } from 'playwright-core';
 import { startHarness, type Harness } from './browser';
 import { OUT_DIR, resolvePage } from './server';
 
@@ -27,8 +28,10 @@ describe('page look-up', () => {
 
 describe('routes', () => {
   let h: Harness;
+  let page: Page;
   beforeAll(async () => {
     h = await startHarness();
+    page = await (await h.newContext()).newPage();
   });
   afterAll(async () => {
     await h?.close();
@@ -37,7 +40,6 @@ describe('routes', () => {
   it.each(['/', '/historias/', '/historia/', '/punto-ciego/', '/fuentes/', '/fuente/', '/buscar/', '/ajustes/', '/guia/', '/metodologia/'])(
     '%s renders in Spanish',
     async (route) => {
-      const page = await (await h.newContext()).newPage();
       const response = await page.goto(h.server.origin + route);
       expect(response?.status()).toBe(200);
       expect(await page.getAttribute('html', 'lang')).toBe('es');

@@ -1,0 +1,50 @@
+import { describe, expect, it } from 'vitest';
+import { debeSincronizarAlInicio, periodoSincronizacionMs, textoSincronizado } from './sincronizacion';
+import { AJUSTES_POR_DEFECTO, mezclarAjustes, type Historia } from './tipos';
+
+const ahora = 1_800_000_000;
+const una = [{ id: 'h' } as Historia];
+
+describe('start-up sync decision', () => {
+  it.each([
+    ['no stories, synced a minute ago', [], ahora - 60, 20, true],
+    ['stories, synced 20 minutes ago to the second', una, ahora - 1200, 20, false],
+    ['stories, synced 20 minutes and 1 s ago', una, ahora - 1201, 20, true],
+    ['stories, never synced', una, 0, 20, true],
+    ['stories, refresh 0 counts as 20 minutes', una, ahora - 1000, 0, false],
+    ['stories, refresh 1 minute, synced 2 minutes ago', una, ahora - 120, 1, true],
+  ])('%s', (_caso, historias, ultima, refresh, esperado) => {
+    const snap = { historias, ajustes: { ...AJUSTES_POR_DEFECTO, last_sync_ts: ultima, auto_refresh_min: refresh } };
+    expect(debeSincronizarAlInicio(snap, ahora)).toBe(esperado);
+  });
+});
+
+describe('sync timer period', () => {
+  it.each([
+    [1, 5 * 60_000],
+    [0, 20 * 60_000],
+    [undefined, 20 * 60_000],
+    [5, 5 * 60_000],
+    [45, 45 * 60_000],
+  ])('auto_refresh_min %s gives %i ms', (min, ms) => {
+    expect(periodoSincronizacionMs(min)).toBe(ms);
+  });
+});
+
+describe('sync toast', () => {
+  it('shows the seconds with one decimal', () => {
+    const base = { medios_consultados: 10, medios_ok: 9, medios_error: 1, articulos_nuevos: 0, articulos_totales: 0, historias_activas: 12, timestamp: 0, errores: [] };
+    expect(textoSincronizado({ ...base, duracion_ms: 4250 })).toBe('Actualizado: 9/10 medios · 12 historias (4.3 s)');
+    expect(textoSincronizado({ ...base, duracion_ms: 800 })).toBe('Actualizado: 9/10 medios · 12 historias (0.8 s)');
+    expect(textoSincronizado({ ...base, duracion_ms: 12000 })).toBe('Actualizado: 9/10 medios · 12 historias (12.0 s)');
+  });
+});
+
+describe('settings overlay', () => {
+  it('keeps the defaults for keys the snapshot lacks', () => {
+    const a = mezclarAjustes({ retention_days: 9 });
+    expect(a.retention_days).toBe(9);
+    expect(a.cli_command).toBe('codex exec');
+    expect(mezclarAjustes(undefined)).toEqual(AJUSTES_POR_DEFECTO);
+  });
+});

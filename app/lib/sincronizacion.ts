@@ -1,0 +1,26 @@
+// When the pages sync on their own: at start-up when the data is missing or stale, and on a
+// repeating timer while the window is open.
+import type { Snapshot, SyncStats } from './tipos';
+
+function minutosOVeinte(autoRefreshMin: number | null | undefined): number {
+  return autoRefreshMin ? autoRefreshMin : 20;
+}
+
+/** Whether the start-up check should start a silent sync for this snapshot at `ahora` (seconds). */
+export function debeSincronizarAlInicio(snapshot: Pick<Snapshot, 'historias' | 'ajustes'>, ahora: number): boolean {
+  const ultima = snapshot.ajustes?.last_sync_ts ?? 0;
+  const intervalo = 60 * minutosOVeinte(snapshot.ajustes?.auto_refresh_min);
+  return (snapshot.historias ?? []).length === 0 || ahora - ultima > intervalo;
+}
+
+/** Period of the automatic sync timer in milliseconds; never shorter than five minutes. */
+export function periodoSincronizacionMs(autoRefreshMin: number | null | undefined): number {
+  return 60_000 * Math.max(5, minutosOVeinte(autoRefreshMin));
+}
+
+export function textoSincronizado(s: SyncStats): string {
+  // Tenths of a second, halves up, in integers.
+  const decimas = Math.floor((s.duracion_ms + 50) / 100);
+  const segundos = `${Math.floor(decimas / 10)}.${decimas % 10}`;
+  return `Actualizado: ${s.medios_ok}/${s.medios_consultados} medios · ${s.historias_activas} historias (${segundos} s)`;
+}

@@ -1,0 +1,200 @@
+// The shared state's behaviour in a real page: start-up sync decision, the update button, the
+// periodic timer, toasts, and the fallbacks outside the desktop shell.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import type {} from '../../app/lib/shell';
+import { startHarness, type Harness } from './browser';
+import { abrir, erroresDe, ok } from './pages';
+import { llamadas, liberar } from './fakeShell';
+import { ajustes, diaDeNoticias, snapshot, syncStats } from './fixtures';
+
+let h: Harness;
+beforeAll(async () => {
+  h = await startHarness();
+});
+afterAll(async () => h?.close());
+
+const ahora = () => Math.floor(Date.now() / 1000);
+
+async function portadaLista(page: Page) {
+  await page.getByRole('heading', { name: 'Las historias del día, con todos los lados' }).waitFor();
+  await page.waitForFunction(() => (window.__fakeShell?.calls ?? []).some((c) => c.name === 'get_snapshot'));
+}
+
+/** Freezes the page's clock one second after its own current time. */
+async function pausar(page: Page) {
+  const t = await page.evaluate(() => Date.now());
+  await page.clock.pauseAt(t + 1000);
+}
+
+/** Lets pending microtasks, renders and effects settle. */
+async function asentar(page: Page) {
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50))));
+  await page.waitForTimeout(250);
+}
+
+describe('start-up sync', () => {
+  it.each([
+    ['no stories, synced a minute ago', (t: number) => snapshot({ ajustes: ajustes({ last_sync_ts: t - 60 }) }), true],
+    ['stories, synced an hour ago', (t: number) => ({ ...diaDeNoticias(t), ajustes: ajustes({ last_sync_ts: t - 3600 }) }), true],
+    ['stories, synced two minutes ago', (t: number) => diaDeNoticias(t), false],
+  ])('%s', async (_caso, hacer, sincroniza) => {
+    const page = await abrir(h, '/', {
+      shell: { answers: { get_snapshot: [ok(hacer(ahora()))], sync_feeds: [ok(syncStats())] } },
+    });
+    await portadaLista(page);
+    if (sincroniza) {
+      await page.waitForFunction(() => window.__fakeShell!.calls.some((c) => c.name === 'sync_feeds'));
+      const syncs = await llamadas(page, 'sync_feeds');
+      expect(syncs[0].args).toEqual({ regions: null });
+      // A silent sync shows no toast.
+      await asentar(page);
+      expect(await page.locator('.toast').count()).toBe(0);
+    } else {
+      await asentar(page);
+      expect(await llamadas(page, 'sync_feeds')).toEqual([]);
+    }
+    expect(erroresDe(page)).toEqual([]);
+  });
+});
+
+describe('update button', () => {
+  it('sends one sync for a double click and reports the result', async () => {
+    const page = await abrir(h, '/', {
+      shell: {
+        answers: { get_snapshot: [ok(diaDeNoticias(ahora()))], sync_feeds: [ok(syncStats())] },
+        hold: ['sync_feeds'],
+      },
+    });
+    await portadaLista(page);
+    const boton = page.getByTitle('Descargar las últimas noticias de todos los medios activos');
+    await boton.dblclick();
+    await expect.poll(() => page.evaluate(() => window.__fakeShell!.pending('sync_feeds'))).toBe(1);
+    await expect.poll(() => boton.textContent()).toContain('Sincronizando…');
+    expect(await boton.isDisabled()).toBe(true);
+    await liberar(page, 'sync_feeds');
+    await page.getByRole('status').getByText('Actualizado: 9/10 medios · 12 historias (4.3 s)').waitFor();
+    expect(await llamadas(page, 'sync_feeds')).toHaveLength(1);
+    await expect.poll(() => boton.textContent()).toContain('Actualizar');
+  });
+
+  it('shows a failed sync as a toast', async () => {
+    const page = await abrir(h, '/', {
+      shell: { answers: { get_snapshot: [ok(diaDeNoticias(ahora()))], sync_feeds: [{ err: 'Red: sin conexión' }] } },
+    });
+    await portadaLista(page);
+    await page.getByTitle('Descargar las últimas noticias de todos los medios activos').click();
+    await page.getByRole('status').getByText('Error al sincronizar: Red: sin conexión').waitFor();
+  });
+});
+
+describe('periodic sync timer', () => {
+  it.each([
+    [1, 5],
+    [0, 20],
+  ])('auto_refresh_min %i syncs every %i minutes', async (refresco, minutos) => {
+    const inicio = Date.now();
+    const t = Math.floor(inicio / 1000);
+    const snap = { ...diaDeNoticias(t), ajustes: ajustes({ last_sync_ts: t, auto_refresh_min: refresco }) };
+    const page = await abrir(h, '/', {
+      clockMs: inicio,
+      shell: { answers: { get_snapshot: [ok(snap)], sync_feeds: [ok(syncStats())] }, hold: ['sync_feeds'] },
+    });
+    await portadaLista(page);
+    await asentar(page);
+    // The timer was armed when the snapshot brought the setting; freeze time there.
+    await pausar(page);
+    await page.clock.runFor(minutos * 60_000 - 5_000);
+    expect(await llamadas(page, 'sync_feeds')).toHaveLength(0);
+    await page.clock.runFor(10_000);
+    await expect.poll(async () => (await llamadas(page, 'sync_feeds')).length).toBe(1);
+  });
+});
+
+describe('toasts', () => {
+  it('keeps a second toast its full 3800 ms', async () => {
+    const inicio = Date.now();
+    const t = Math.floor(inicio / 1000);
+    const page = await abrir(h, '/', {
+      clockMs: inicio,
+      shell: {
+        answers: {
+          get_snapshot: [ok(diaDeNoticias(t))],
+          sync_feeds: [ok(syncStats({ medios_ok: 1 })), ok(syncStats({ medios_ok: 2 }))],
+        },
+      },
+    });
+    await portadaLista(page);
+    await asentar(page);
+    await pausar(page);
+    const boton = page.getByTitle('Descargar las últimas noticias de todos los medios activos');
+    const toast = page.getByRole('status');
+    await boton.click();
+    await toast.getByText('Actualizado: 1/10').waitFor();
+    await page.clock.runFor(2000);
+    await boton.click();
+    await toast.getByText('Actualizado: 2/10').waitFor();
+    await page.clock.runFor(1900); // the first toast's timer has fired
+    expect(await toast.textContent()).toContain('Actualizado: 2/10');
+    await page.clock.runFor(2000);
+    await expect.poll(() => toast.count()).toBe(0);
+  });
+
+  it('keeps a repeated toast with the same text its full time, and closes on ✕', async () => {
+    const inicio = Date.now();
+    const page = await abrir(h, '/', { clockMs: inicio });
+    await page.getByRole('heading', { name: 'Las historias del día, con todos los lados' }).waitFor();
+    await asentar(page);
+    await pausar(page);
+    const boton = page.getByTitle('Descargar las últimas noticias de todos los medios activos');
+    const toast = page.getByRole('status');
+    await boton.click();
+    await toast.getByText('Ejecuta la app de escritorio para sincronizar noticias en vivo.').waitFor();
+    await page.clock.runFor(2000);
+    await boton.click();
+    await page.clock.runFor(1900);
+    expect(await toast.count()).toBe(1);
+    await page.clock.runFor(2000);
+    await expect.poll(() => toast.count()).toBe(0);
+    await boton.click();
+    await page.getByRole('button', { name: 'Cerrar aviso' }).click();
+    expect(await toast.count()).toBe(0);
+  });
+});
+
+describe('outside the desktop shell', () => {
+  it('stops loading at once and offers to sync', async () => {
+    const page = await abrir(h, '/');
+    await page.getByText('Aún no hay noticias cargadas para esta selección.').waitFor();
+    await page.getByRole('button', { name: '↻ Sincronizar medios ahora' }).click();
+    await page.getByRole('status').getByText('Ejecuta la app de escritorio para sincronizar noticias en vivo.').waitFor();
+    expect(erroresDe(page)).toEqual([]);
+  });
+
+  it('decides that it is in the shell at call time', async () => {
+    const page = await abrir(h, '/guia/');
+    await page.getByRole('heading', { name: 'Cómo usar Zelvra' }).waitFor();
+    await page.evaluate(() => {
+      window.__ZELVRA__ = {
+        invoke: (name: string) => (name === 'sync_feeds' ? Promise.reject('falló tarde') : Promise.resolve(null)),
+      };
+    });
+    await page.getByTitle('Descargar las últimas noticias de todos los medios activos').click();
+    await page.getByRole('status').getByText('Error al sincronizar: falló tarde').waitFor();
+  });
+
+  it('keeps the data it has when a snapshot fails', async () => {
+    const page = await abrir(h, '/', {
+      shell: {
+        answers: {
+          get_snapshot: [ok(diaDeNoticias(ahora())), { err: 'SQLite open error: disk I/O error' }],
+          sync_feeds: [ok(syncStats())],
+        },
+      },
+    });
+    await page.getByRole('heading', { name: /El Congreso aprueba/ }).waitFor();
+    await page.getByTitle('Descargar las últimas noticias de todos los medios activos').click();
+    await page.getByRole('status').getByText(/^Actualizado:/).waitFor();
+    expect(await page.getByRole('heading', { name: /El Congreso aprueba/ }).count()).toBe(1);
+  });
+});

@@ -1,0 +1,89 @@
+// Theme, print rules and the static guide and methodology pages.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { readFile } from 'node:fs/promises';
+import path from 'node:path';
+import type { Page } from 'playwright-core';
+import { startHarness, type Harness } from './browser';
+import { abrir, erroresDe } from './pages';
+import { OUT_DIR } from './server';
+
+let h: Harness;
+beforeAll(async () => {
+  h = await startHarness();
+});
+afterAll(async () => h?.close());
+
+const estilo = (page: Page, sel: string, prop: string) =>
+  page.evaluate(([s, p]) => getComputedStyle(document.querySelector(s)!).getPropertyValue(p), [sel, prop]);
+
+describe('theme', () => {
+  it('switches to dark, stores the choice and keeps it after a reload', async () => {
+    const page = await abrir(h, '/guia/');
+    await page.getByRole('heading', { name: 'Cómo usar Zelvra' }).waitFor();
+    expect(await page.getAttribute('html', 'data-theme')).toBe('light');
+    expect(await estilo(page, 'body', 'background-color')).toBe('rgb(255, 255, 255)');
+    await page.getByRole('button', { name: 'Cambiar a modo oscuro' }).click();
+    expect(await page.getAttribute('html', 'data-theme')).toBe('dark');
+    await expect.poll(() => estilo(page, 'body', 'background-color')).toBe('rgb(15, 21, 30)');
+    expect(await estilo(page, 'body', 'color')).toBe('rgb(238, 242, 247)');
+    expect(await page.evaluate(() => localStorage.getItem('mirvale-theme'))).toBe('dark');
+    // Ownership colours are the same in both themes.
+    expect(await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--own-public').trim())).toBe('#2b6cf6');
+    expect(await page.getByRole('button', { name: 'Cambiar a modo claro' }).textContent()).toContain('Claro');
+    await page.reload();
+    await page.getByRole('heading', { name: 'Cómo usar Zelvra' }).waitFor();
+    await expect.poll(() => page.getAttribute('html', 'data-theme')).toBe('dark');
+  });
+
+  it('follows the system preference when nothing is stored', async () => {
+    const page = await abrir(h, '/metodologia/', { colorScheme: 'dark' });
+    await expect.poll(() => page.getAttribute('html', 'data-theme')).toBe('dark');
+  });
+});
+
+describe('print', () => {
+  it('leaves out the frame and the guide buttons, in dark ink on white', async () => {
+    const page = await abrir(h, '/guia/', { colorScheme: 'dark' });
+    await page.getByRole('heading', { name: 'Cómo usar Zelvra' }).waitFor();
+    await expect.poll(() => page.getAttribute('html', 'data-theme')).toBe('dark');
+    await page.emulateMedia({ media: 'print' });
+    for (const sel of ['.topbar', '.site-header', '.site-footer', '.guide-actions']) {
+      expect(await page.locator(sel).isVisible()).toBe(false);
+    }
+    expect(await page.getByRole('button', { name: '🖨️ Imprimir / Guardar PDF' }).isVisible()).toBe(false);
+    expect(await page.getByRole('link', { name: 'Configurar Ajustes e IA' }).isVisible()).toBe(false);
+    expect(await page.getByRole('heading', { name: 'Atajos útiles en Linux' }).isVisible()).toBe(true);
+    expect(await estilo(page, 'body', 'color')).toBe('rgb(14, 19, 25)');
+    expect(await estilo(page, 'body', 'background-color')).toBe('rgb(255, 255, 255)');
+    expect(await estilo(page, '.page-title', 'color')).toBe('rgb(14, 19, 25)');
+    await page.emulateMedia({ media: 'screen' });
+    expect(await page.locator('.site-header').isVisible()).toBe(true);
+  });
+});
+
+describe('guide and methodology', () => {
+  it('delivers the methodology fully rendered', async () => {
+    const html = await readFile(path.join(OUT_DIR, 'metodologia/index.html'), 'utf8');
+    for (const titulo of [
+      '1. Escala de sesgo editorial (5 niveles)',
+      '2. Factualidad',
+      '3. Propiedad y cables de agencia',
+      '4. Detección automática de Punto Ciego',
+      '5. Suscripciones y privacidad local',
+    ]) {
+      expect(html).toContain(titulo);
+    }
+    expect(html).toContain('Registrado según fuentes públicas, memorias corporativas y Media Ownership Monitor.');
+  });
+
+  it.each([
+    ['/guia/', 'Cómo usar Zelvra', ['Leer directo o comparar el espectro', '✦ Inteligencia Artificial: local gratis o en la nube']],
+    ['/metodologia/', 'Metodología de Zelvra', ['Centro-izq.', 'Privado familiar']],
+  ])('%s renders outside the desktop shell', async (ruta, titulo, textos) => {
+    const page = await abrir(h, ruta);
+    await page.getByRole('heading', { name: titulo }).waitFor();
+    const texto = await page.locator('main').textContent();
+    for (const t of textos) expect(texto).toContain(t);
+    expect(erroresDe(page)).toEqual([]);
+  });
+});
