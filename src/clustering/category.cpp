@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "clustering/normalize_token.h"
-#include "clustering/unicode_chars.h"
+#include "text/unicode.h"
 
 namespace zelvra {
 namespace {
@@ -94,28 +94,56 @@ std::string normalized_words(std::string_view titles) {
   std::string text;
   text.reserve(titles.size());
   bool first = true;
-  for (std::string_view word : clustering::split_white_space(titles)) {
+  for (std::string_view word : split_white_space(titles)) {
     if (!first) text.push_back(' ');
     first = false;
-    text += normalize_token(word);
+    append_normalized(word, text);
   }
   return text;
 }
 
+// The keywords by their first byte, so that each position of a text is tried only against the
+// keywords that can start there.
+struct KeywordIndex {
+  struct Entry {
+    std::string_view keyword;
+    size_t row;
+    size_t number;  // over all rows
+  };
+  std::array<std::vector<Entry>, 256> by_first_byte;
+  size_t count = 0;
+
+  KeywordIndex() {
+    for (size_t row = 0; row < kCategories.size(); ++row) {
+      for (std::string_view keyword : kCategories[row].keywords) {
+        by_first_byte[static_cast<unsigned char>(keyword.front())].push_back(
+            {keyword, row, count++});
+      }
+    }
+  }
+};
+
 }  // namespace
 
 Category categorize(std::string_view titles) {
+  static const KeywordIndex index;
   const std::string text = normalized_words(titles);
+  std::vector<bool> found(index.count, false);
+  std::array<size_t, kCategories.size()> counts{};
+  for (size_t pos = 0; pos < text.size(); ++pos) {
+    for (const auto& e : index.by_first_byte[static_cast<unsigned char>(text[pos])]) {
+      if (!found[e.number] && text.compare(pos, e.keyword.size(), e.keyword) == 0) {
+        found[e.number] = true;
+        ++counts[e.row];
+      }
+    }
+  }
   Category best = kNoCategory;
   size_t best_count = 0;
-  for (const auto& row : kCategories) {
-    size_t count = 0;
-    for (std::string_view keyword : row.keywords) {
-      if (text.find(keyword) != std::string::npos) ++count;
-    }
-    if (count > best_count) {
-      best = row.category;
-      best_count = count;
+  for (size_t row = 0; row < kCategories.size(); ++row) {
+    if (counts[row] > best_count) {
+      best = kCategories[row].category;
+      best_count = counts[row];
     }
   }
   return best;

@@ -13,18 +13,18 @@ ClusteringResult cluster_stories(const std::vector<Articulo>& articulos,
   if (articulos.empty()) return result;
   const OutletMap outlets = make_outlet_map(medios);
 
-  std::vector<ArticleFeatures> features;
+  TokenDictionary dictionary;
+  std::vector<TokenFeatures> features;
   std::vector<int64_t> times;
   features.reserve(articulos.size());
   times.reserve(articulos.size());
   for (const Articulo& a : articulos) {
-    features.push_back(article_features(a.titulo, a.bajada));
+    features.push_back(token_features(a.titulo, a.bajada, dictionary));
     times.push_back(a.publicado_ts);
   }
-  const std::vector<TokenFeatures> numbered = number_tokens(features);
-  const Clusters clusters = group_articles(times, numbered);
+  const Clusters clusters = group_articles(times, features);
 
-  const StoryInputs inputs{articulos, features, numbered, outlets, now};
+  const StoryInputs inputs{articulos, features, dictionary, outlets, now};
   std::vector<Historia> built;
   built.reserve(clusters.size());
   result.assignments.reserve(articulos.size());

@@ -1,11 +1,11 @@
 #include "clustering/features.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "clustering/normalize_token.h"
 #include "clustering/stop_words.h"
-#include "clustering/unicode_chars.h"
+#include "text/unicode.h"
+#include "text/utf8.h"
 
 namespace zelvra {
 namespace {
@@ -14,79 +14,100 @@ constexpr size_t kMinTitleToken = 3;
 constexpr size_t kMinLeadToken = 4;
 constexpr size_t kLeadWords = 35;
 
-bool ends_with(const std::string& s, std::string_view tail) { return s.ends_with(tail); }
-
-std::string stem_title_token(std::string t) {
-  if (t.size() >= 6 && ends_with(t, "es")) {
+void stem_title_token(std::string& t) {
+  if (t.size() >= 6 && t.ends_with("es")) {
     t.resize(t.size() - 2);
-  } else if (t.size() >= 5 && ends_with(t, "s")) {
+  } else if (t.size() >= 5 && t.ends_with('s')) {
     t.pop_back();
   }
-  return t;
 }
 
-std::string stem_lead_token(std::string t) {
-  if (t.size() >= 6 && ends_with(t, "s")) t.pop_back();
-  return t;
+void stem_lead_token(std::string& t) {
+  if (t.size() >= 6 && t.ends_with('s')) t.pop_back();
 }
 
 // `word` without its leading and trailing characters that are not alphanumeric.
 std::string_view trim_to_alphanumeric(std::string_view word) {
-  size_t first = std::string_view::npos;
-  size_t end = 0;
-  size_t pos = 0;
-  while (pos < word.size()) {
-    const size_t at = pos;
-    if (clustering::is_alphanumeric(clustering::next_code_point(word, pos))) {
-      if (first == std::string_view::npos) first = at;
-      end = pos;
-    }
+  size_t begin = 0;
+  while (begin < word.size()) {
+    size_t next = begin;
+    if (is_alphanumeric(next_code_point(word, next))) break;
+    begin = next;
   }
-  return first == std::string_view::npos ? std::string_view{} : word.substr(first, end - first);
+  size_t end = word.size();
+  while (end > begin) {
+    size_t start = end - 1;  // back to the first byte of the last character
+    while (start > begin && end - start < 4 &&
+           (static_cast<unsigned char>(word[start]) & 0xC0) == 0x80) {
+      --start;
+    }
+    size_t after = start;
+    const char32_t cp = next_code_point(word, after);
+    if (after != end) {  // a stray byte, read as U+FFFD
+      --end;
+      continue;
+    }
+    if (is_alphanumeric(cp)) break;
+    end = start;
+  }
+  return word.substr(begin, end - begin);
 }
 
 // Whether a trimmed title word names something: a capitalised word after the first, a word in
 // capitals only, or one holding a digit.
 bool is_entity_word(std::string_view trimmed, size_t word_number) {
   size_t pos = 0;
-  const char32_t first = clustering::next_code_point(trimmed, pos);
-  if (word_number != 0 && clustering::is_uppercase(first)) return true;
+  const char32_t first = next_code_point(trimmed, pos);
+  if (word_number != 0 && is_uppercase(first)) return true;
   if (std::any_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return true;
   }
   pos = 0;
   while (pos < trimmed.size()) {
-    const char32_t cp = clustering::next_code_point(trimmed, pos);
-    if (!clustering::is_uppercase(cp) || !clustering::is_alphabetic(cp)) return false;
+    const char32_t cp = next_code_point(trimmed, pos);
+    if (!is_uppercase(cp) || !is_alphabetic(cp)) return false;
   }
   return true;
 }
 
-void make_set(std::vector<std::string>& v) {
+void make_set(std::vector<TokenId>& v) {
   std::sort(v.begin(), v.end());
   v.erase(std::unique(v.begin(), v.end()), v.end());
 }
 
 }  // namespace
 
-ArticleFeatures article_features(std::string_view titulo, std::string_view bajada) {
-  ArticleFeatures f;
-  const auto title_words = clustering::split_white_space(titulo);
+TokenId TokenDictionary::number(std::string_view token) {
+  if (const auto it = numbers_.find(token); it != numbers_.end()) return it->second;
+  const auto id = static_cast<TokenId>(texts_.size());
+  texts_.push_back(&numbers_.emplace(std::string(token), id).first->first);
+  return id;
+}
+
+TokenFeatures token_features(std::string_view titulo, std::string_view bajada,
+                             TokenDictionary& dictionary) {
+  TokenFeatures f;
+  std::string t;
+  const auto title_words = split_white_space(titulo);
   for (size_t number = 0; number < title_words.size(); ++number) {
     const std::string_view trimmed = trim_to_alphanumeric(title_words[number]);
     if (trimmed.empty()) continue;
-    std::string t = normalize_token(trimmed);
+    t.clear();
+    append_normalized(trimmed, t);
     if (t.size() < kMinTitleToken || is_stop_word(t)) continue;
-    std::string s = stem_title_token(std::move(t));
-    if (is_entity_word(trimmed, number)) f.entities.push_back(s);
-    f.title_tokens.push_back(std::move(s));
+    stem_title_token(t);
+    const TokenId id = dictionary.number(t);
+    if (is_entity_word(trimmed, number)) f.entities.push_back(id);
+    f.title_tokens.push_back(id);
   }
-  const auto lead_words = clustering::split_white_space(bajada);
+  const auto lead_words = split_white_space(bajada);
   const size_t lead_count = std::min(lead_words.size(), kLeadWords);
   for (size_t i = 0; i < lead_count; ++i) {
-    std::string t = normalize_token(lead_words[i]);
+    t.clear();
+    append_normalized(lead_words[i], t);
     if (t.size() < kMinLeadToken || is_stop_word(t)) continue;
-    f.lead_tokens.push_back(stem_lead_token(std::move(t)));
+    stem_lead_token(t);
+    f.lead_tokens.push_back(dictionary.number(t));
   }
   make_set(f.title_tokens);
   make_set(f.entities);
@@ -94,39 +115,36 @@ ArticleFeatures article_features(std::string_view titulo, std::string_view bajad
   return f;
 }
 
-std::vector<TokenFeatures> number_tokens(std::span<const ArticleFeatures> features) {
-  std::unordered_map<std::string_view, TokenId> numbers;
-  auto convert = [&numbers](const std::vector<std::string>& tokens) {
-    std::vector<TokenId> ids;
-    ids.reserve(tokens.size());
-    for (const auto& t : tokens) {
-      ids.push_back(numbers.try_emplace(t, static_cast<TokenId>(numbers.size())).first->second);
-    }
-    std::sort(ids.begin(), ids.end());
-    return ids;
-  };
-  std::vector<TokenFeatures> out;
-  out.reserve(features.size());
-  for (const auto& f : features) {
-    out.push_back({convert(f.title_tokens), convert(f.entities), convert(f.lead_tokens)});
-  }
-  return out;
+std::vector<std::string> token_texts(const std::vector<TokenId>& ids,
+                                     const TokenDictionary& dictionary) {
+  std::vector<std::string> texts;
+  texts.reserve(ids.size());
+  for (TokenId id : ids) texts.push_back(dictionary.text(id));
+  std::sort(texts.begin(), texts.end());
+  return texts;
 }
 
-double similarity_from_counts(size_t shared_titles, size_t title_union, size_t shared_entities,
-                              size_t shared_leads) {
+ArticleFeatures article_features(std::string_view titulo, std::string_view bajada) {
+  TokenDictionary dictionary;
+  const TokenFeatures f = token_features(titulo, bajada, dictionary);
+  return {token_texts(f.title_tokens, dictionary), token_texts(f.entities, dictionary),
+          token_texts(f.lead_tokens, dictionary)};
+}
+
+double title_score(size_t shared_titles, size_t title_union, size_t shared_entities) {
   double score = static_cast<double>(shared_titles) / static_cast<double>(title_union);
   if (shared_entities == 1) {
     score += 0.10;
   } else if (shared_entities >= 2) {
     score += 0.24;
   }
-  if (shared_leads >= 2 && shared_leads <= 3) {
-    score += 0.05;
-  } else if (shared_leads >= 4) {
-    score += 0.12;
-  }
   return score;
+}
+
+double with_lead_bonus(double title_score, size_t shared_leads) {
+  if (shared_leads >= 2 && shared_leads <= 3) return title_score + 0.05;
+  if (shared_leads >= 4) return title_score + kMaxLeadBonus;
+  return title_score;
 }
 
 }  // namespace zelvra

@@ -3,16 +3,16 @@
 //
 // Every article is reduced once to three sets of normalised tokens (see normalize_token.h): its
 // title tokens, the subset of them that look like names or figures (entities), and the tokens of
-// the first 35 words of its lead. Sets are kept as sorted vectors without duplicates, which gives
-// the same membership and sizes as hash sets and lets two sets be intersected by one merge.
-// Everything here is pure and never fails.
+// the first 35 words of its lead. Within a run each distinct token gets a number from the run's
+// TokenDictionary, and sets are sorted vectors of numbers without duplicates: the same membership
+// and sizes as sets of texts, intersected by one merge. Everything here is pure and never fails.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zelvra {
@@ -26,13 +26,26 @@ struct BasicFeatures {
   bool operator==(const BasicFeatures&) const = default;
 };
 
-// Tokens as text: what the rules produce, and what the story id is built from.
-using ArticleFeatures = BasicFeatures<std::string>;
-
-// The same sets with each distinct token replaced by a number, for fast comparisons within one
-// run. Numbers mean nothing across runs.
 using TokenId = uint32_t;
 using TokenFeatures = BasicFeatures<TokenId>;
+
+// Tokens as texts, sorted byte-wise.
+using ArticleFeatures = BasicFeatures<std::string>;
+
+// The numbers of one run's tokens. Numbers mean nothing across dictionaries.
+class TokenDictionary {
+ public:
+  TokenId number(std::string_view token);
+  const std::string& text(TokenId id) const { return *texts_[id]; }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, TokenId, Hash, std::equal_to<>> numbers_;
+  std::vector<const std::string*> texts_;
+};
 
 // Title tokens and entities of `titulo` and lead tokens of `bajada`:
 // - title: words split at white space and numbered from 0; each word loses its leading and
@@ -43,10 +56,15 @@ using TokenFeatures = BasicFeatures<TokenId>;
 //   an ASCII digit.
 // - lead: the first 35 words, normalised; fewer than 4 bytes or stop word dropped; a final "s"
 //   removed from tokens of 6 or more bytes.
+TokenFeatures token_features(std::string_view titulo, std::string_view bajada,
+                             TokenDictionary& dictionary);
+
+// The same sets as texts.
 ArticleFeatures article_features(std::string_view titulo, std::string_view bajada);
 
-// One numbering of every token of `features`, shared by all of them.
-std::vector<TokenFeatures> number_tokens(std::span<const ArticleFeatures> features);
+// Texts of `ids`, sorted byte-wise.
+std::vector<std::string> token_texts(const std::vector<TokenId>& ids,
+                                     const TokenDictionary& dictionary);
 
 // Members common to two sorted vectors without duplicates.
 template <class Token>
@@ -68,11 +86,15 @@ size_t count_common(const std::vector<Token>& a, const std::vector<Token>& b) {
   return common;
 }
 
-// The score from the counts, in this order and in double precision: shared / union, plus 0.10 for
-// one shared entity or 0.24 for two or more, plus 0.05 for 2 or 3 shared lead tokens or 0.12 for
-// four or more. Called only when at least two title tokens are shared.
-double similarity_from_counts(size_t shared_titles, size_t title_union, size_t shared_entities,
-                              size_t shared_leads);
+// shared / union of the title tokens plus 0.10 for one shared entity or 0.24 for two or more, in
+// double precision and in this order.
+double title_score(size_t shared_titles, size_t title_union, size_t shared_entities);
+
+// `title_score` plus 0.05 for 2 or 3 shared lead tokens or 0.12 for four or more.
+double with_lead_bonus(double title_score, size_t shared_leads);
+
+// The most that the lead bonus can add to a title score.
+inline constexpr double kMaxLeadBonus = 0.12;
 
 // Symmetric score of two articles: 0.0 when they share fewer than two title tokens (whatever
 // their entities and leads share), otherwise up to 1.36.
@@ -81,9 +103,9 @@ double similarity(const BasicFeatures<Token>& a, const BasicFeatures<Token>& b) 
   if (a.title_tokens.empty() || b.title_tokens.empty()) return 0.0;
   const size_t shared = count_common(a.title_tokens, b.title_tokens);
   if (shared < 2) return 0.0;
-  return similarity_from_counts(shared, a.title_tokens.size() + b.title_tokens.size() - shared,
-                                count_common(a.entities, b.entities),
-                                count_common(a.lead_tokens, b.lead_tokens));
+  return with_lead_bonus(title_score(shared, a.title_tokens.size() + b.title_tokens.size() - shared,
+                                     count_common(a.entities, b.entities)),
+                         count_common(a.lead_tokens, b.lead_tokens));
 }
 
 }  // namespace zelvra

@@ -17,8 +17,9 @@ constexpr size_t kNoCluster = static_cast<size_t>(-1);
 
 // Finds the clusters an article can join. An article sharing two title tokens with `g` appears in
 // two of the posting lists of `g`'s tokens, so in at least one list other than the longest:
-// walking all lists but the longest finds every such article, and the longest token is then
-// looked up only in the candidates that met a single list.
+// walking all lists but the longest finds every such article, counting the lists it met, and one
+// look-up of the longest token completes its shared count. A member that could not reach the
+// threshold even with the largest lead bonus cannot decide the choice, so it is left out.
 class Grouper {
  public:
   Grouper(std::span<const int64_t> ts, std::span<const TokenFeatures> features)
@@ -74,14 +75,22 @@ class Grouper {
       }
     }
     touched_.clear();
+    const TokenFeatures& fg = features_[g];
     for (size_t a : candidates_) {
-      if (hits_[a] < 2 && !std::binary_search(features_[a].title_tokens.begin(),
-                                              features_[a].title_tokens.end(), longest)) {
-        continue;
-      }
+      const TokenFeatures& fa = features_[a];
+      const size_t shared =
+          hits_[a] +
+          (std::binary_search(fa.title_tokens.begin(), fa.title_tokens.end(), longest) ? 1 : 0);
+      if (shared < 2) continue;
       const size_t c = cluster_of_[a];
       if (!within_story_window(ts_[g], ts_[clusters_[c].front()])) continue;
-      const double score = similarity(features_[g], features_[a]);
+      // The same score as similarity(fg, fa), whose shared title count is already known; the
+      // leads are compared only when their bonus could lift the pair to the threshold.
+      const double titles =
+          title_score(shared, fg.title_tokens.size() + fa.title_tokens.size() - shared,
+                      count_common(fg.entities, fa.entities));
+      if (titles + kMaxLeadBonus < kJoinThreshold) continue;
+      const double score = with_lead_bonus(titles, count_common(fg.lead_tokens, fa.lead_tokens));
       if (cluster_stamp_[c] != round) {
         cluster_stamp_[c] = round;
         cluster_score_[c] = score;

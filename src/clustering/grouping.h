@@ -9,7 +9,9 @@
 //
 // The pass only evaluates pairs that can score: similarity is 0 unless two title tokens are
 // shared, so candidates come from an index of the title tokens of each cluster's first three
-// members. The result is the same as comparing every article with every cluster.
+// members; and a pair whose title and entity part stays below the threshold even with the largest
+// lead bonus cannot join, so its leads are not compared. The result is the same as comparing every
+// article with every cluster.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 #include "clustering/normalize_token.h"
 
-#include "clustering/unicode_chars.h"
+#include "text/unicode.h"
+#include "text/utf8.h"
 
 namespace zelvra {
 namespace {
@@ -16,6 +17,11 @@ constexpr std::string_view kLatin1Letters =
 std::string normalize_token(std::string_view text) {
   std::string out;
   out.reserve(text.size());
+  append_normalized(text, out);
+  return out;
+}
+
+void append_normalized(std::string_view text, std::string& out) {
   size_t pos = 0;
   while (pos < text.size()) {
     const char c = text[pos];
@@ -28,13 +34,12 @@ std::string normalize_token(std::string_view text) {
       }
       continue;
     }
-    const char32_t cp = clustering::next_code_point(text, pos);
+    const char32_t cp = next_code_point(text, pos);
     if (cp >= 0xC0 && cp <= 0xFF) {
       const char base = kLatin1Letters[cp - 0xC0];
       if (base != '.') out.push_back(base);
     }
   }
-  return out;
 }
 
 }  // namespace zelvra

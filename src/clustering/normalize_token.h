@@ -12,4 +12,7 @@ namespace zelvra {
 // The result may be empty.
 std::string normalize_token(std::string_view text);
 
+// The same, appended to `out` (which keeps its buffer between calls).
+void append_normalized(std::string_view text, std::string& out);
+
 }  // namespace zelvra

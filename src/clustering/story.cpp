@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
 #include "clustering/category.h"
 #include "clustering/grouping.h"
@@ -132,11 +133,10 @@ std::string story_id(int64_t publicado_ts, std::span<const std::string> sorted_t
 Historia build_story(std::span<const size_t> members, const StoryInputs& in,
                      std::vector<StoryAssignment>& assignments) {
   Historia h;
+  std::unordered_set<std::string_view> seen;
   for (size_t m : members) {
     const std::string& slug = in.articles[m].medio_slug;
-    if (std::find(h.fuentes.begin(), h.fuentes.end(), slug) == h.fuentes.end()) {
-      h.fuentes.push_back(slug);
-    }
+    if (seen.insert(slug).second) h.fuentes.push_back(slug);
   }
   h.medios_count = h.fuentes.size();
   h.articulos = members.size();
@@ -151,9 +151,10 @@ Historia build_story(std::span<const size_t> members, const StoryInputs& in,
     }
   }
   const Articulo& representative = in.articles[rep];
-  h.id = story_id(representative.publicado_ts, in.features[rep].title_tokens);
+  h.id = story_id(representative.publicado_ts,
+                  token_texts(in.features[rep].title_tokens, in.dictionary));
 
-  const auto flags = wire_copy_flags(members, in.articles, in.numbered);
+  const auto flags = wire_copy_flags(members, in.articles, in.features);
   h.cables_agencia = static_cast<uint64_t>(std::count(flags.begin(), flags.end(), true));
   for (size_t i = 0; i < members.size(); ++i) {
     assignments.push_back({in.articles[members[i]].id, h.id, flags[i]});

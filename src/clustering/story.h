@@ -39,11 +39,11 @@ std::vector<uint64_t> story_timeline(std::span<const int64_t> publicado_ts, int6
 std::string story_id(int64_t publicado_ts, std::span<const std::string> sorted_tokens);
 
 // What building a story reads: the run's articles and their features by input position, the
-// outlets and the current time.
+// run's token dictionary, the outlets and the current time.
 struct StoryInputs {
   std::span<const Articulo> articles;
-  std::span<const ArticleFeatures> features;
-  std::span<const TokenFeatures> numbered;
+  std::span<const TokenFeatures> features;
+  const TokenDictionary& dictionary;
   const OutletMap& outlets;
   int64_t now;
 };

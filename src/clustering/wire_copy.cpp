@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
-#include "clustering/unicode_chars.h"
+#include "text/unicode.h"
+#include "text/utf8.h"
 
 namespace zelvra {
 namespace {
@@ -15,12 +18,6 @@ constexpr std::array<std::string_view, 7> kWireMarkers = {
 };
 constexpr size_t kMinLeadTokens = 8;
 constexpr double kSharedLeadShare = 0.72;
-
-bool leads_overlap(const std::vector<TokenId>& a, const std::vector<TokenId>& b) {
-  const size_t shared = count_common(a, b);
-  const size_t smaller = std::min(a.size(), b.size());
-  return static_cast<double>(shared) / static_cast<double>(smaller) >= kSharedLeadShare;
-}
 
 // Members with the same lead tokens, taken together: a pair of members is flagged by the overlap
 // rule exactly when their groups overlap (a group always overlaps itself) and their outlets
@@ -61,12 +58,91 @@ std::vector<LeadGroup> lead_groups(std::span<const size_t> members,
   return groups;
 }
 
+// Bits set in both of two bit sets of `words` words. Built twice, with and without the processor's
+// population count instruction; the loader picks the one the processor runs.
+__attribute__((target_clones("popcnt", "default"))) size_t common_bits(const uint64_t* x,
+                                                                       const uint64_t* y,
+                                                                       size_t words) {
+  size_t common = 0;
+  for (size_t w = 0; w < words; ++w) common += static_cast<size_t>(std::popcount(x[w] & y[w]));
+  return common;
+}
+
+// Whether the leads of two groups overlap. For many groups the leads are turned into bit sets
+// over the tokens that stand in two groups or more (a token of one group alone is never shared),
+// so that a pair costs a few AND and popcount steps instead of a merge. The most widespread tokens
+// take the first word: its count plus the fewest tokens either lead has in the other words bounds
+// what the pair can share, which settles most pairs of similar leads on one word.
+class LeadOverlap {
+ public:
+  explicit LeadOverlap(const std::vector<LeadGroup>& groups) : groups_(groups) {
+    if (groups.size() < kBitSetGroups) return;
+    std::vector<TokenId> all;
+    for (const auto& g : groups) all.insert(all.end(), g.lead->begin(), g.lead->end());
+    std::sort(all.begin(), all.end());
+    // Tokens of two groups or more with their group counts, most widespread first.
+    std::vector<std::pair<size_t, TokenId>> spread;
+    for (size_t i = 0; i < all.size();) {
+      size_t j = i;
+      while (j < all.size() && all[j] == all[i]) ++j;
+      if (j - i >= 2) spread.emplace_back(j - i, all[i]);
+      i = j;
+    }
+    if (spread.size() > kMaxBitSetWords * 64) return;
+    std::sort(spread.begin(), spread.end(),
+              [](const auto& x, const auto& y) { return x.first > y.first; });
+    std::vector<std::pair<TokenId, size_t>> bit_of;  // token -> bit, sorted by token
+    for (size_t bit = 0; bit < spread.size(); ++bit) bit_of.emplace_back(spread[bit].second, bit);
+    std::sort(bit_of.begin(), bit_of.end());
+
+    words_ = std::max<size_t>(1, (spread.size() + 63) / 64);
+    bits_.assign(groups.size() * words_, 0);
+    beyond_first_word_.assign(groups.size(), 0);
+    for (size_t g = 0; g < groups.size(); ++g) {
+      for (TokenId t : *groups[g].lead) {
+        const auto it =
+            std::lower_bound(bit_of.begin(), bit_of.end(), std::make_pair(t, size_t{0}));
+        if (it == bit_of.end() || it->first != t) continue;
+        const size_t bit = it->second;
+        bits_[g * words_ + bit / 64] |= uint64_t{1} << (bit % 64);
+        if (bit >= 64) ++beyond_first_word_[g];
+      }
+    }
+  }
+
+  bool operator()(size_t i, size_t j) const {
+    const auto& a = *groups_[i].lead;
+    const auto& b = *groups_[j].lead;
+    const auto smaller = static_cast<double>(std::min(a.size(), b.size()));
+    if (words_ == 0) {
+      return static_cast<double>(count_common(a, b)) / smaller >= kSharedLeadShare;
+    }
+    const uint64_t* x = &bits_[i * words_];
+    const uint64_t* y = &bits_[j * words_];
+    const auto first = static_cast<size_t>(std::popcount(x[0] & y[0]));
+    const size_t bound = first + std::min(beyond_first_word_[i], beyond_first_word_[j]);
+    if (static_cast<double>(bound) / smaller < kSharedLeadShare) return false;
+    const size_t shared = first + common_bits(x + 1, y + 1, words_ - 1);
+    return static_cast<double>(shared) / smaller >= kSharedLeadShare;
+  }
+
+ private:
+  static constexpr size_t kBitSetGroups = 16;
+  static constexpr size_t kMaxBitSetWords = 256;
+  const std::vector<LeadGroup>& groups_;
+  size_t words_ = 0;  // 0: compare the token lists themselves
+  std::vector<uint64_t> bits_;
+  std::vector<size_t> beyond_first_word_;  // per group: its bits after the first word
+};
+
 // Settles every group: flagged when an overlapping group brings another outlet. Each pair is
 // tested at most once and only while it can still change a flag, so leads that all overlap are
 // settled in one sweep.
 void flag_overlapping_groups(std::vector<LeadGroup>& groups) {
   size_t open = static_cast<size_t>(
       std::count_if(groups.begin(), groups.end(), [](const LeadGroup& g) { return !g.flagged; }));
+  if (open == 0) return;
+  const LeadOverlap overlap(groups);
   for (size_t i = 0; i < groups.size() && open > 0; ++i) {
     for (size_t j = i + 1; j < groups.size() && open > 0; ++j) {
       LeadGroup& a = groups[i];
@@ -75,7 +151,7 @@ void flag_overlapping_groups(std::vector<LeadGroup>& groups) {
       const bool flags_a = !a.flagged && outlets_differ;
       const bool flags_b = !b.flagged && outlets_differ;
       if (!flags_a && !flags_b) continue;
-      if (!leads_overlap(*a.lead, *b.lead)) continue;
+      if (!overlap(i, j)) continue;
       if (flags_a) {
         a.flagged = true;
         --open;
@@ -88,13 +164,27 @@ void flag_overlapping_groups(std::vector<LeadGroup>& groups) {
   }
 }
 
-}  // namespace
-
-bool has_wire_marker(std::string_view titulo, std::string_view bajada) {
+// The text in which markers are looked for. Full lower-casing turns a non-ASCII character into
+// ASCII only for U+0130 and U+212A; without them, the ASCII bytes of the lower-cased text are the
+// text's own ASCII bytes lower-cased, in the same runs, which is all that the ASCII markers see.
+std::string marker_text(std::string_view titulo, std::string_view bajada) {
   std::string text;
   text.reserve(titulo.size() + 1 + bajada.size());
   text.append(titulo).append(" ").append(bajada);
-  const std::string lower = clustering::to_lower(text);
+  if (text.find("\xC4\xB0") != std::string::npos ||
+      text.find("\xE2\x84\xAA") != std::string::npos) {
+    return to_lower(text);
+  }
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+}  // namespace
+
+bool has_wire_marker(std::string_view titulo, std::string_view bajada) {
+  const std::string lower = marker_text(titulo, bajada);
   return std::any_of(kWireMarkers.begin(), kWireMarkers.end(), [&](std::string_view marker) {
     return lower.find(marker) != std::string::npos;
   });

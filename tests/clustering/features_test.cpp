@@ -136,11 +136,18 @@ TEST(Similarity, ThreeOfTenIsExactlyTheJoinThreshold) {
 }
 
 TEST(Similarity, NumberedTokensScoreLikeTheirTexts) {
-  const std::vector<ArticleFeatures> texts = {
-      article_features("Banco Central sube la tasa de interés", "El Banco Central subió la tasa"),
-      article_features("Banco Central mantiene tasa", "El consejo del Banco Central mantuvo"),
-      article_features("Sube la tasa del Banco Central", "")};
-  const auto numbered = number_tokens(texts);
+  const std::pair<std::string, std::string> articles[] = {
+      {"Banco Central sube la tasa de interés", "El Banco Central subió la tasa"},
+      {"Banco Central mantiene tasa", "El consejo del Banco Central mantuvo"},
+      {"Sube la tasa del Banco Central", ""}};
+  TokenDictionary dictionary;
+  std::vector<ArticleFeatures> texts;
+  std::vector<TokenFeatures> numbered;
+  for (const auto& [titulo, bajada] : articles) {
+    texts.push_back(article_features(titulo, bajada));
+    numbered.push_back(token_features(titulo, bajada, dictionary));
+    EXPECT_EQ(token_texts(numbered.back().title_tokens, dictionary), texts.back().title_tokens);
+  }
   for (size_t i = 0; i < texts.size(); ++i) {
     for (size_t j = 0; j < texts.size(); ++j) {
       EXPECT_EQ(similarity(numbered[i], numbered[j]), similarity(texts[i], texts[j]));

@@ -54,13 +54,16 @@ struct Grouped {
 };
 
 Grouped group_both(const std::vector<Article>& articles) {
+  TokenDictionary dictionary;
   std::vector<ArticleFeatures> features;
+  std::vector<TokenFeatures> numbered;
   std::vector<int64_t> ts;
   for (const auto& a : articles) {
     features.push_back(article_features(a.titulo, a.bajada));
+    numbered.push_back(token_features(a.titulo, a.bajada, dictionary));
     ts.push_back(a.ts);
   }
-  return {group_articles(ts, number_tokens(features)), reference_grouping(ts, features)};
+  return {group_articles(ts, numbered), reference_grouping(ts, features)};
 }
 
 Clusters group(const std::vector<Article>& articles) {

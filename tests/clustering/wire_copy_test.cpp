@@ -1,7 +1,10 @@
 #include "clustering/wire_copy.h"
 
 #include <gtest/gtest.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,11 +30,35 @@ TEST(WireMarker, FoundInTheLowerCasedTitleSpaceLead) {
       {"Cobertura de la AGENCIA EFE en Ñuñoa", "", true},
       {"", "por efecto del alza", true},  // a plain substring test
       {"Acuerdo", "porefe afp reuters", false},
+      // Letters whose lower case carries ASCII: "İ" becomes "i" and a combining dot, the Kelvin
+      // sign becomes "k".
+      {"AGENCİA EFE", "", false},
+      {"Agencia EFE \u212A", "", true},
+      {"\u0130 por EFE", "", true},
       {"Acuerdo por", "", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(has_wire_marker(c.titulo, c.bajada), c.expected) << c.titulo << " | " << c.bajada;
   }
+}
+
+// Marker search lower-cases ASCII by itself except when one of these two characters, the only
+// non-ASCII ones whose full lower case holds ASCII, is present.
+TEST(WireMarker, OnlyTwoNonAsciiCharactersLowerCaseToAscii) {
+  std::vector<UChar32> found;
+  for (UChar32 c = 0x80; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    UChar in[2];
+    int32_t length = 0;
+    U16_APPEND_UNSAFE(in, length, c);
+    UChar out[8];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t n = u_strToLower(out, 8, in, length, "", &status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    ASSERT_GT(n, 0);
+    if (std::any_of(out, out + n, [](UChar u) { return u < 0x80; })) found.push_back(c);
+  }
+  EXPECT_EQ(found, (std::vector<UChar32>{0x130, 0x212A}));
 }
 
 struct Cluster {
@@ -41,11 +68,12 @@ struct Cluster {
   std::vector<TokenFeatures> numbered;
 
   explicit Cluster(std::vector<Articulo> a) : articles(std::move(a)) {
+    TokenDictionary dictionary;
     for (size_t i = 0; i < articles.size(); ++i) {
       members.push_back(i);
       features.push_back(article_features(articles[i].titulo, articles[i].bajada));
+      numbered.push_back(token_features(articles[i].titulo, articles[i].bajada, dictionary));
     }
-    numbered = number_tokens(features);
   }
 
   std::vector<bool> flags() const { return wire_copy_flags(members, articles, numbered); }
