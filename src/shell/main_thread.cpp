@@ -1,0 +1,39 @@
+#include "shell/main_thread.h"
+
+#include <glib.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace zelvra {
+namespace {
+
+std::atomic<std::thread::id> main_thread_id{};
+
+gboolean run_posted(gpointer data) {
+  auto* work = static_cast<std::function<void()>*>(data);
+  try {
+    (*work)();
+  } catch (...) {
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void free_posted(gpointer data) {
+  // Takes back the ownership released in post_to_main().
+  std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(data));
+}
+
+}  // namespace
+
+void mark_main_thread() { main_thread_id.store(std::this_thread::get_id()); }
+
+bool on_main_thread() { return main_thread_id.load() == std::this_thread::get_id(); }
+
+void post_to_main(std::function<void()> work) {
+  auto owned = std::make_unique<std::function<void()>>(std::move(work));
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted, owned.release(), free_posted);
+}
+
+}  // namespace zelvra

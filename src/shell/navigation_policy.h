@@ -1,0 +1,25 @@
+// Where the main window may go.
+//
+// The app's own pages (zelvra://localhost) and the privacy-enhanced YouTube embed host stay in the
+// window. Every other web, mail or telephone address belongs to the system's handlers: a
+// new-window request, or a navigation the user started, hands it to the link opener; anything else
+// (other schemes, or a frame sent elsewhere by a script without the user asking) is refused.
+#pragma once
+
+#include <string_view>
+
+namespace zelvra {
+
+enum class NavigationVerdict { allow, open_externally, refuse };
+
+inline constexpr std::string_view kAppOrigin = "zelvra://localhost";
+inline constexpr std::string_view kAppScheme = "zelvra";
+inline constexpr std::string_view kAppHost = "localhost";
+inline constexpr std::string_view kYoutubeEmbedHost = "www.youtube-nocookie.com";
+
+// Whether `uri` is a page of the app's own origin.
+bool is_app_page(std::string_view uri);
+
+NavigationVerdict main_window_navigation(std::string_view uri, bool new_window, bool user_gesture);
+
+}  // namespace zelvra

@@ -1,0 +1,190 @@
+#include "shell/shell.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "shell/bridge_channel.h"
+#include "shell/bridge_key.h"
+#include "shell/bridge_script.h"
+#include "shell/main_thread.h"
+#include "shell/navigation_policy.h"
+#include "shell/web_context.h"
+
+namespace zelvra {
+namespace {
+
+// The per-user data folder: $XDG_DATA_HOME/<identifier>, else $HOME/.local/share/<identifier>.
+std::filesystem::path data_folder(std::string_view identifier) {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) return std::filesystem::path(xdg) / identifier;
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::filesystem::path(home) / ".local" / "share" / identifier;
+  throw ShellError("No se pudo resolver app_data_dir");
+}
+
+std::string main_window_address(std::string_view page) {
+  std::string url = std::string(kAppOrigin) + "/";
+  if (page != "index.html") url += page;
+  return url;
+}
+
+void set_default_icons() {
+  GList* icons = nullptr;
+  for (int size : {32, 128, 256}) {
+    const auto png = icon_png(size);
+    if (png.empty()) continue;
+    GObjectPtr<GdkPixbufLoader> loader = adopt_object(gdk_pixbuf_loader_new());
+    if (!gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), nullptr) ||
+        !gdk_pixbuf_loader_close(loader.get(), nullptr)) {
+      continue;
+    }
+    if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get())) {
+      icons = g_list_append(icons, g_object_ref(pixbuf));
+    }
+  }
+  if (icons) gtk_window_set_default_icon_list(icons);
+  g_list_free_full(icons, g_object_unref);
+}
+
+}  // namespace
+
+struct Application::Parts {
+  GObjectPtr<WebKitWebContext> context;
+  std::unique_ptr<BridgeChannel> bridge;
+  std::unique_ptr<Windows> windows;
+  GMainLoop* loop = nullptr;
+
+  ~Parts() {
+    windows.reset();  // the windows go before the bridge and the context they use
+    bridge.reset();
+    if (loop) g_main_loop_unref(loop);
+  }
+};
+
+ShellBuilder::ShellBuilder() : key_(make_bridge_key()) {}
+
+ShellBuilder& ShellBuilder::link_opener(LinkOpener opener) {
+  opener_ = std::move(opener);
+  return *this;
+}
+
+ShellBuilder& ShellBuilder::on_setup(std::function<void()> hook) {
+  setup_ = std::move(hook);
+  return *this;
+}
+
+ShellBuilder& ShellBuilder::command_handler(CommandHandler handler) {
+  handler_ = std::move(handler);
+  return *this;
+}
+
+ShellBuilder& ShellBuilder::data_dir(std::filesystem::path dir) {
+  data_dir_ = std::move(dir);
+  return *this;
+}
+
+ShellBuilder& ShellBuilder::page_source(PageSource source) {
+  pages_ = std::move(source);
+  return *this;
+}
+
+std::unique_ptr<Application> ShellBuilder::build(const AppConfig& config) {
+  if (!gtk_init_check(nullptr, nullptr)) throw ShellError("no se pudo abrir la pantalla (GTK)");
+  mark_main_thread();
+  return std::make_unique<Application>(std::move(*this), config);
+}
+
+Application::Application(ShellBuilder builder, const AppConfig& config)
+    : builder_(std::move(builder)),
+      main_label_(config.main_window.label),
+      identifier_(config.identifier) {
+  main_spec_.label = main_label_;
+  main_spec_.url = main_window_address(config.main_window.page);
+  main_spec_.title = std::string(config.main_window.title);
+  main_spec_.width = config.main_window.width;
+  main_spec_.height = config.main_window.height;
+  main_spec_.min_width = config.main_window.min_width;
+  main_spec_.min_height = config.main_window.min_height;
+  if (!builder_.pages_) builder_.pages_ = [](std::string_view path) { return find_page(path); };
+}
+
+Application::~Application() = default;
+
+Windows& Application::windows() {
+  if (!parts_ || !parts_->windows) throw ShellError("the application has not started");
+  return *parts_->windows;
+}
+
+bool Application::main_page_is_app() const {
+  WebKitWebView* view = parts_ && parts_->windows ? parts_->windows->web_view(main_label_) : nullptr;
+  const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+  return uri && is_app_page(uri);
+}
+
+bool Application::decide_main_navigation(const std::string& uri, bool new_window, bool user_gesture) const {
+  switch (main_window_navigation(uri, new_window, user_gesture)) {
+    case NavigationVerdict::allow:
+      return true;
+    case NavigationVerdict::open_externally:
+      if (builder_.opener_) builder_.opener_->open(uri);  // a refused address is simply not opened
+      return false;
+    case NavigationVerdict::refuse:
+      return false;
+  }
+  return false;
+}
+
+void Application::start() {
+  if (parts_) throw ShellError("the application has already started");
+  // Commands are served on this thread, so none can arrive before the set-up has finished.
+  if (builder_.setup_) builder_.setup_();
+
+  parts_ = std::make_unique<Parts>();
+  const std::filesystem::path data = builder_.data_dir_ ? *builder_.data_dir_ : data_folder(identifier_);
+  parts_->context = make_web_context(data);
+  parts_->windows = std::make_unique<Windows>(parts_->context.get());
+  parts_->loop = g_main_loop_new(nullptr, FALSE);
+  parts_->windows->on_last_closed([loop = parts_->loop] { g_main_loop_quit(loop); });
+
+  serve_app_pages(parts_->context.get(), builder_.pages_, [this](WebKitWebView* view) {
+    return view && parts_ && parts_->windows && view == parts_->windows->web_view(main_label_);
+  });
+
+  auto router = std::make_unique<BridgeRouter>(builder_.key_, main_label_, builder_.handler_);
+  std::string page_script = bridge_page_script(builder_.key_);
+  if (builder_.opener_) {
+    router->add_operation("opener:open", [this](const nlohmann::json& args, Reply reply) {
+      const auto url = args.is_object() ? args.find("url") : args.end();
+      if (!args.is_object() || url == args.end() || !url->is_string()) {
+        reply.reject("invalid args `url` for command `opener:open`: expected a string");
+        return;
+      }
+      if (auto error = builder_.opener_->open(url->get<std::string>())) {
+        reply.reject(std::move(*error));
+      } else {
+        reply.resolve("null");
+      }
+    });
+    page_script += LinkOpener::page_script();
+  }
+  parts_->bridge = std::make_unique<BridgeChannel>(std::move(router), page_script, [this] { return main_page_is_app(); });
+
+  set_default_icons();
+  Windows::Extras extras;
+  extras.content_manager = parts_->bridge->content_manager();
+  extras.policy = [this](const std::string& uri, bool new_window, bool user_gesture) {
+    return decide_main_navigation(uri, new_window, user_gesture);
+  };
+  if (auto error = parts_->windows->build(main_spec_, extras)) throw ShellError(*error);
+}
+
+void Application::run_loop() {
+  if (!parts_ || !parts_->windows) throw ShellError("the application has not started");
+  if (parts_->windows->count() == 0) return;
+  g_main_loop_run(parts_->loop);
+}
+
+}  // namespace zelvra

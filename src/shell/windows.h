@@ -1,0 +1,100 @@
+// The registry of open windows, by label. Main thread only: from another thread go through
+// call_on_main() (shell/main_thread.h), for example
+//
+//   bool open = call_on_main([] { return windows().exists("lector"); });
+//
+// Every window has its own content manager, so a script or message handler given to one window
+// never reaches another. A window leaves the registry when it is destroyed; when the last one goes,
+// the registry tells its owner (the application then ends its event loop).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitUserContentManager WebKitUserContentManager;
+
+namespace zelvra {
+
+// Decides one navigation of a window's top frame or sub-frames: true lets it go on, false cancels.
+using NavigationHook = std::function<bool(const std::string& uri)>;
+
+struct WindowSpec {
+  std::string label;
+  std::string url;
+  std::string title;
+  int width = 800;
+  int height = 600;
+  int min_width = 0;
+  int min_height = 0;
+  // Runs at the start of every top-level document the window loads (never in frames). Empty: none.
+  std::string init_script;
+  // Unset: every navigation goes on.
+  NavigationHook on_navigation;
+};
+
+// The answer of a script evaluation: ok with the result as JSON text ("null" when it has none), or
+// not ok with the error text.
+using EvaluationDone = std::function<void(bool ok, std::string result)>;
+
+class Windows {
+ public:
+  explicit Windows(WebKitWebContext* context);
+  ~Windows();
+  Windows(const Windows&) = delete;
+  Windows& operator=(const Windows&) = delete;
+
+  // Builds and shows a window. Returns the error text when it cannot (label taken, bad address).
+  std::optional<std::string> build(const WindowSpec& spec);
+
+  // Each returns false when no window has that label.
+  bool exists(std::string_view label) const;
+  bool set_title(std::string_view label, const std::string& title);
+  bool navigate(std::string_view label, const std::string& url);
+  bool unminimize(std::string_view label);
+  bool show(std::string_view label);
+  bool focus(std::string_view label);
+  bool close(std::string_view label);  // asks the window to close, as its close button does
+  bool evaluate(std::string_view label, const std::string& script, EvaluationDone done = {});
+
+  std::size_t count() const { return windows_.size(); }
+  WebKitWebView* web_view(std::string_view label) const;
+
+  // Called once each time the registry becomes empty.
+  void on_last_closed(std::function<void()> callback) { on_last_closed_ = std::move(callback); }
+
+  // For the shell's own main window: builds with the given content manager and a policy that
+  // sees every navigation and new-window request, and whether the user started it. It returns
+  // whether the navigation goes on.
+  using Policy = std::function<bool(const std::string& uri, bool new_window, bool user_gesture)>;
+  struct Extras {
+    WebKitUserContentManager* content_manager = nullptr;  // the window takes a reference
+    Policy policy;
+  };
+  std::optional<std::string> build(const WindowSpec& spec, const Extras& extras);
+
+  struct Entry;  // one open window; defined in windows.cpp
+  // Drops a destroyed window (its destroy handler calls this).
+  void forget(Entry* entry);
+
+ private:
+  // Runs `action` on the window with that label; false when there is none.
+  bool apply(std::string_view label, const std::function<void(Entry&)>& action);
+
+
+  WebKitWebContext* context_;
+  std::map<std::string, std::unique_ptr<Entry>, std::less<>> windows_;
+  std::function<void()> on_last_closed_;
+  bool tearing_down_ = false;
+};
+
+// The registry of the running application; throws std::logic_error when none runs.
+Windows& windows();
+
+}  // namespace zelvra

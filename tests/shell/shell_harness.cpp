@@ -1,0 +1,127 @@
+#include "shell_harness.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "shell/gobject_ptr.h"
+#include "shell/page_table.h"
+
+namespace zelvra::testing {
+namespace {
+
+struct ScriptOutcome {
+  bool finished = false;
+  bool ok = false;
+  std::string text;  // JSON of the result, or the error message
+};
+
+void on_script_done(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* outcome = static_cast<ScriptOutcome*>(data);
+  GErrorOut error;
+  GObjectPtr<JSCValue> value(
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, error.out()));
+  if (value) {
+    GCharPtr json(jsc_value_to_json(value.get(), 0));
+    outcome->ok = true;
+    outcome->text = json ? json.get() : "null";
+  } else {
+    outcome->text = error.message();
+  }
+  outcome->finished = true;
+}
+
+}  // namespace
+
+bool pump_until(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    bool worked = false;
+    while (g_main_context_iteration(nullptr, FALSE)) worked = true;
+    if (!worked) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+void ShellTest::SetUp() {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    GTEST_SKIP() << "no display: run the window tests under xvfb-run";
+  }
+  if (embedded_page_table().empty()) GTEST_SKIP() << "the pages were not built (npm run build)";
+  setenv("NO_AT_BRIDGE", "1", 1);
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+  char pattern[] = "/tmp/zelvra-shell-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  temp_ = pattern;
+  // Nothing of the real home is ever touched.
+  for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+    const auto dir = temp_ / var;
+    std::filesystem::create_directories(dir);
+    setenv(var, dir.c_str(), 1);
+  }
+}
+
+void ShellTest::TearDown() {
+  app_.reset();
+  if (!temp_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(temp_, ec);
+  }
+}
+
+void ShellTest::start(CommandHandler handler, std::function<void()> setup) {
+  ShellBuilder builder;
+  builder.link_opener(LinkOpener([this](const std::string& uri) -> std::optional<std::string> {
+    std::lock_guard lock(mutex_);
+    launched_.push_back(uri);
+    return std::nullopt;
+  }));
+  builder.on_setup(std::move(setup));
+  builder.command_handler(std::move(handler));
+  builder.data_dir(temp_ / "data");
+  app_ = builder.build(app_context());
+  app_->start();
+  ASSERT_TRUE(wait_for_load(app_->main_label()));
+}
+
+bool ShellTest::wait_for_load(const std::string& label) {
+  return pump_until([&] {
+    WebKitWebView* view = app_->windows().web_view(label);
+    return view && !webkit_web_view_is_loading(view) && webkit_web_view_get_uri(view);
+  });
+}
+
+nlohmann::json ShellTest::run_script(const std::string& body, const std::string& label) {
+  WebKitWebView* view = app_->windows().web_view(label);
+  if (!view) throw std::runtime_error("no window " + label);
+  ScriptOutcome outcome;
+  webkit_web_view_call_async_javascript_function(view, body.c_str(), static_cast<gssize>(body.size()), nullptr,
+                                                 nullptr, nullptr, nullptr, on_script_done, &outcome);
+  if (!pump_until([&] { return outcome.finished; })) {
+    // The callback still points at `outcome`: keep pumping until it has run.
+    pump_until([&] { return outcome.finished; }, std::chrono::seconds(3600));
+    throw std::runtime_error("script did not finish: " + body);
+  }
+  if (!outcome.ok) throw std::runtime_error("script failed: " + outcome.text);
+  return nlohmann::json::parse(outcome.text);
+}
+
+PageResult ShellTest::invoke(const std::string& name, const nlohmann::json& args) {
+  const nlohmann::json call = {{"name", name}, {"args", args}};
+  const std::string body = "const call = " + call.dump() +
+                           ";\n"
+                           "try { return { ok: true, value: await window.__ZELVRA__.invoke(call.name, call.args) }; }\n"
+                           "catch (e) { return { ok: false, value: e }; }";
+  const nlohmann::json r = run_script(body);
+  return PageResult{r.at("ok").get<bool>(), r.contains("value") ? r.at("value") : nlohmann::json()};
+}
+
+std::vector<std::string> ShellTest::launched() const {
+  std::lock_guard lock(mutex_);
+  return launched_;
+}
+
+}  // namespace zelvra::testing

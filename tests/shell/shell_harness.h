@@ -1,0 +1,57 @@
+// Drives the real shell in tests: builds the application with a temporary data folder, a recorded
+// link launcher and a test command handler, opens the main window on the embedded pages and runs
+// scripts in its windows. Needs a display (the tests run under xvfb-run).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/shell.h"
+
+namespace zelvra::testing {
+
+// Runs pending main-loop work until `done` holds; false when `limit` passes first (a hang guard).
+bool pump_until(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60));
+
+// A page answer as the test sees it.
+struct PageResult {
+  bool ok = false;      // resolved
+  nlohmann::json value;  // the resolved value, or the rejection
+};
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Builds and starts the application; waits until the main window shows its page.
+  void start(CommandHandler handler = {}, std::function<void()> setup = {});
+
+  // Runs `body` as the body of an async function in the window `label` and waits for its result,
+  // which must be JSON-serialisable.
+  nlohmann::json run_script(const std::string& body, const std::string& label = "main");
+
+  // Calls window.__ZELVRA__.invoke(name, args) in the main window.
+  PageResult invoke(const std::string& name, const nlohmann::json& args = nlohmann::json::object());
+
+  bool wait_for_load(const std::string& label);
+
+  std::vector<std::string> launched() const;
+
+  std::filesystem::path temp_;
+  std::unique_ptr<Application> app_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> launched_;
+};
+
+}  // namespace zelvra::testing
