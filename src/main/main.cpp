@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "main/app_state.h"
+#include "main/setup.h"
 #include "platform/reply.h"
 #include "shell/app_config.h"
 #include "shell/shell.h"
@@ -68,18 +71,20 @@ const zelvra::AppConfig& configuration() {
 
 // Until the command dispatcher exists the shell knows no command: every name is answered
 // "Command {name} not found".
-bool no_commands(std::string_view, const nlohmann::json&, zelvra::Reply) { return false; }
-
-void no_setup() {}
+bool no_commands(const zelvra::AppState&, std::string_view, const nlohmann::json&, zelvra::Reply) { return false; }
 
 }  // namespace
 
 int main() {
   try {
+    // Written once by the set-up hook, before the shell takes the first command; read-only after.
+    auto state = std::make_shared<zelvra::AppState>();
     zelvra::ShellBuilder builder;
     builder.link_opener(zelvra::LinkOpener());
-    builder.on_setup(no_setup);
-    builder.command_handler(no_commands);
+    builder.on_setup([state] { *state = zelvra::setup_app(); });
+    builder.command_handler([state](std::string_view name, const nlohmann::json& args, zelvra::Reply reply) {
+      return no_commands(*state, name, args, std::move(reply));
+    });
     const zelvra::AppConfig& config = configuration();
     auto app = builder.build(config);
     app->run();

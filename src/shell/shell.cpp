@@ -3,9 +3,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <cstdlib>
 #include <vector>
 
+#include "platform/folders.h"
 #include "shell/bridge_channel.h"
 #include "shell/bridge_key.h"
 #include "shell/bridge_script.h"
@@ -16,13 +16,11 @@
 namespace zelvra {
 namespace {
 
-// The per-user data folder: $XDG_DATA_HOME/<identifier>, else $HOME/.local/share/<identifier>.
-std::filesystem::path data_folder(std::string_view identifier) {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) return std::filesystem::path(xdg) / identifier;
-  const char* home = std::getenv("HOME");
-  if (home && *home) return std::filesystem::path(home) / ".local" / "share" / identifier;
-  throw ShellError("No se pudo resolver app_data_dir");
+// The per-user data folder, as the set-up resolves it.
+std::filesystem::path data_folder() {
+  auto dir = resolve_data_dir(process_env());
+  if (!dir) throw ShellError(dir.error());
+  return *dir;
 }
 
 std::string main_window_address(std::string_view page) {
@@ -99,8 +97,7 @@ std::unique_ptr<Application> ShellBuilder::build(const AppConfig& config) {
 
 Application::Application(ShellBuilder builder, const AppConfig& config)
     : builder_(std::move(builder)),
-      main_label_(config.main_window.label),
-      identifier_(config.identifier) {
+      main_label_(config.main_window.label) {
   main_spec_.label = main_label_;
   main_spec_.url = main_window_address(config.main_window.page);
   main_spec_.title = std::string(config.main_window.title);
@@ -143,7 +140,7 @@ void Application::start() {
   if (builder_.setup_) builder_.setup_();
 
   parts_ = std::make_unique<Parts>();
-  const std::filesystem::path data = builder_.data_dir_ ? *builder_.data_dir_ : data_folder(identifier_);
+  const std::filesystem::path data = builder_.data_dir_ ? *builder_.data_dir_ : data_folder();
   parts_->context = make_web_context(data);
   parts_->windows = std::make_unique<Windows>(parts_->context.get());
   parts_->loop = g_main_loop_new(nullptr, FALSE);

@@ -89,7 +89,6 @@ class Application {
   ShellBuilder builder_;
   WindowSpec main_spec_;
   std::string main_label_;
-  std::string identifier_;
   std::unique_ptr<Parts> parts_;
 };
 
