@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "main/app_state.h"
+#include "main/dispatcher.h"
 #include "main/setup.h"
 #include "platform/reply.h"
 #include "shell/app_config.h"
@@ -69,10 +70,6 @@ const zelvra::AppConfig& configuration() {
   return *job.config;
 }
 
-// Until the command dispatcher exists the shell knows no command: every name is answered
-// "Command {name} not found".
-bool no_commands(const zelvra::AppState&, std::string_view, const nlohmann::json&, zelvra::Reply) { return false; }
-
 }  // namespace
 
 int main() {
@@ -83,7 +80,7 @@ int main() {
     builder.link_opener(zelvra::LinkOpener());
     builder.on_setup([state] { *state = zelvra::setup_app(); });
     builder.command_handler([state](std::string_view name, const nlohmann::json& args, zelvra::Reply reply) {
-      return no_commands(*state, name, args, std::move(reply));
+      return zelvra::dispatch_command(*state, name, args, std::move(reply));
     });
     const zelvra::AppConfig& config = configuration();
     auto app = builder.build(config);

@@ -98,13 +98,13 @@ std::unique_ptr<Application> ShellBuilder::build(const AppConfig& config) {
 Application::Application(ShellBuilder builder, const AppConfig& config)
     : builder_(std::move(builder)),
       main_label_(config.main_window.label) {
-  main_spec_.label = main_label_;
-  main_spec_.url = main_window_address(config.main_window.page);
-  main_spec_.title = std::string(config.main_window.title);
-  main_spec_.width = config.main_window.width;
-  main_spec_.height = config.main_window.height;
-  main_spec_.min_width = config.main_window.min_width;
-  main_spec_.min_height = config.main_window.min_height;
+  main_options_.label = main_label_;
+  main_options_.url = main_window_address(config.main_window.page);
+  main_options_.title = std::string(config.main_window.title);
+  main_options_.width = config.main_window.width;
+  main_options_.height = config.main_window.height;
+  main_options_.min_width = config.main_window.min_width;
+  main_options_.min_height = config.main_window.min_height;
   if (!builder_.pages_) builder_.pages_ = [](std::string_view path) { return find_page(path); };
 }
 
@@ -175,7 +175,7 @@ void Application::start() {
   extras.policy = [this](const std::string& uri, bool new_window, bool user_gesture) {
     return decide_main_navigation(uri, new_window, user_gesture);
   };
-  if (auto error = parts_->windows->build(main_spec_, extras)) throw ShellError(*error);
+  if (auto error = parts_->windows->build(main_options_, extras)) throw ShellError(*error);
 }
 
 void Application::run_loop() {

@@ -87,7 +87,7 @@ class Application {
 
   struct Parts;  // GTK and WebKit objects, created by start()
   ShellBuilder builder_;
-  WindowSpec main_spec_;
+  WindowOptions main_options_;
   std::string main_label_;
   std::unique_ptr<Parts> parts_;
 };

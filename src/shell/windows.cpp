@@ -86,28 +86,28 @@ Windows& windows() {
   return *running;
 }
 
-std::optional<std::string> Windows::build(const WindowSpec& spec) {
+std::optional<std::string> Windows::build(const WindowOptions& options) {
   Extras extras;
-  if (spec.on_navigation) {
-    extras.policy = [hook = spec.on_navigation](const std::string& uri, bool, bool) { return hook(uri); };
+  if (options.on_navigation) {
+    extras.policy = [hook = options.on_navigation](const std::string& uri, bool, bool) { return hook(uri); };
   }
-  return build(spec, extras);
+  return build(options, extras);
 }
 
-std::optional<std::string> Windows::build(const WindowSpec& spec, const Extras& extras) {
-  if (spec.label.empty()) return std::string("a window needs a label");
-  if (exists(spec.label)) return "a window labelled '" + spec.label + "' already exists";
-  if (!g_uri_is_valid(spec.url.c_str(), G_URI_FLAGS_NONE, nullptr)) return "invalid address: " + spec.url;
+std::optional<std::string> Windows::build(const WindowOptions& options, const Extras& extras) {
+  if (options.label.empty()) return std::string("a window needs a label");
+  if (exists(options.label)) return "a window labelled '" + options.label + "' already exists";
+  if (!g_uri_is_valid(options.url.c_str(), G_URI_FLAGS_NONE, nullptr)) return "invalid address: " + options.url;
 
   auto entry = std::make_unique<Entry>();
   entry->owner = this;
-  entry->label = spec.label;
+  entry->label = options.label;
   entry->policy = extras.policy;
   entry->sees_new_windows = extras.content_manager != nullptr;
   entry->content_manager = extras.content_manager ? ref_object(extras.content_manager)
                                                   : adopt_object(webkit_user_content_manager_new());
-  if (!spec.init_script.empty()) {
-    WebKitUserScript* script = webkit_user_script_new(spec.init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+  if (!options.init_script.empty()) {
+    WebKitUserScript* script = webkit_user_script_new(options.init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(entry->content_manager.get(), script);
     webkit_user_script_unref(script);
@@ -117,12 +117,12 @@ std::optional<std::string> Windows::build(const WindowSpec& spec, const Extras& 
                                              entry->content_manager.get(), nullptr));
   entry->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(entry->window);
-  gtk_window_set_title(window, spec.title.c_str());
-  gtk_window_set_default_size(window, spec.width, spec.height);
-  if (spec.min_width > 0 || spec.min_height > 0) {
+  gtk_window_set_title(window, options.title.c_str());
+  gtk_window_set_default_size(window, options.width, options.height);
+  if (options.min_width > 0 || options.min_height > 0) {
     GdkGeometry limits{};
-    limits.min_width = spec.min_width;
-    limits.min_height = spec.min_height;
+    limits.min_width = options.min_width;
+    limits.min_height = options.min_height;
     gtk_window_set_geometry_hints(window, nullptr, &limits, GDK_HINT_MIN_SIZE);
   }
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(entry->view));
@@ -130,9 +130,9 @@ std::optional<std::string> Windows::build(const WindowSpec& spec, const Extras& 
   Entry* raw = entry.get();
   g_signal_connect(entry->view, "decide-policy", G_CALLBACK(on_decide_policy), raw);
   g_signal_connect(entry->window, "destroy", G_CALLBACK(on_destroy), raw);
-  windows_.emplace(spec.label, std::move(entry));
+  windows_.emplace(options.label, std::move(entry));
 
-  webkit_web_view_load_uri(raw->view, spec.url.c_str());
+  webkit_web_view_load_uri(raw->view, options.url.c_str());
   gtk_widget_show_all(raw->window);
   return std::nullopt;
 }

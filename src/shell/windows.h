@@ -25,7 +25,7 @@ namespace zelvra {
 // Decides one navigation of a window's top frame or sub-frames: true lets it go on, false cancels.
 using NavigationHook = std::function<bool(const std::string& uri)>;
 
-struct WindowSpec {
+struct WindowOptions {
   std::string label;
   std::string url;
   std::string title;
@@ -51,7 +51,7 @@ class Windows {
   Windows& operator=(const Windows&) = delete;
 
   // Builds and shows a window. Returns the error text when it cannot (label taken, bad address).
-  std::optional<std::string> build(const WindowSpec& spec);
+  std::optional<std::string> build(const WindowOptions& options);
 
   // Each returns false when no window has that label.
   bool exists(std::string_view label) const;
@@ -77,7 +77,7 @@ class Windows {
     WebKitUserContentManager* content_manager = nullptr;  // the window takes a reference
     Policy policy;
   };
-  std::optional<std::string> build(const WindowSpec& spec, const Extras& extras);
+  std::optional<std::string> build(const WindowOptions& options, const Extras& extras);
 
   struct Entry;  // one open window; defined in windows.cpp
   // Drops a destroyed window (its destroy handler calls this).

@@ -36,17 +36,17 @@ class LoopbackSite {
   std::string address_;
 };
 
-// The spec of a reader-like window on `url`.
-WindowSpec reader_spec(const std::string& url) {
-  WindowSpec spec;
-  spec.label = "lector";
-  spec.url = url;
-  spec.title = "Lector";
-  spec.width = 640;
-  spec.height = 480;
-  spec.min_width = 320;
-  spec.min_height = 240;
-  return spec;
+// Options of a reader-like window on `url`.
+WindowOptions reader_options(const std::string& url) {
+  WindowOptions options;
+  options.label = "lector";
+  options.url = url;
+  options.title = "Lector";
+  options.width = 640;
+  options.height = 480;
+  options.min_width = 320;
+  options.min_height = 240;
+  return options;
 }
 
 using WindowsTest = ShellTest;
@@ -64,9 +64,9 @@ TEST_F(WindowsTest, MainWindowFromTheConfiguration) {
 TEST_F(WindowsTest, SecondWindowGetsItsScriptButNoBridge) {
   start();
   LoopbackSite site;
-  WindowSpec spec = reader_spec(site.address());
-  spec.init_script = "window.__marca = 'inyectado';";
-  ASSERT_EQ(app_->windows().build(spec), std::nullopt);
+  WindowOptions options = reader_options(site.address());
+  options.init_script = "window.__marca = 'inyectado';";
+  ASSERT_EQ(app_->windows().build(options), std::nullopt);
   ASSERT_TRUE(wait_for_load("lector"));
   const auto probe = run_script(R"(
     const handlers = window.webkit && window.webkit.messageHandlers;
@@ -91,7 +91,7 @@ TEST_F(WindowsTest, SecondWindowGetsItsScriptButNoBridge) {
   EXPECT_FALSE(app_->windows().evaluate("nadie", "1"));
 
   // One window per label.
-  EXPECT_NE(app_->windows().build(spec), std::nullopt);
+  EXPECT_NE(app_->windows().build(options), std::nullopt);
   EXPECT_EQ(app_->windows().count(), 2u);
 }
 
@@ -99,12 +99,12 @@ TEST_F(WindowsTest, NavigationHookDecidesForItsWindow) {
   start();
   LoopbackSite site;
   std::vector<std::string> seen;
-  WindowSpec spec = reader_spec(site.address() + "uno");
-  spec.on_navigation = [&](const std::string& uri) {
+  WindowOptions options = reader_options(site.address() + "uno");
+  options.on_navigation = [&](const std::string& uri) {
     seen.push_back(uri);
     return uri.find("bloqueado") == std::string::npos;
   };
-  ASSERT_EQ(app_->windows().build(spec), std::nullopt);
+  ASSERT_EQ(app_->windows().build(options), std::nullopt);
   ASSERT_TRUE(wait_for_load("lector"));
   const auto where = [&] { return run_script("return location.href;", "lector").get<std::string>(); };
   app_->windows().navigate("lector", site.address() + "bloqueado");
@@ -156,7 +156,7 @@ TEST_F(WindowsTest, ExternalLinksLeaveThroughTheOpener) {
 TEST_F(WindowsTest, LoopEndsWhenTheLastWindowCloses) {
   start();
   LoopbackSite site;
-  ASSERT_EQ(app_->windows().build(reader_spec(site.address())), std::nullopt);
+  ASSERT_EQ(app_->windows().build(reader_options(site.address())), std::nullopt);
 
   // Closing the main window leaves the loop running for the reader; closing that ends it.
   Windows& all = app_->windows();
