@@ -77,11 +77,41 @@ void make_set(std::vector<TokenId>& v) {
 
 }  // namespace
 
+namespace {
+
+uint64_t token_hash(std::string_view s) {
+  uint64_t h = 0xcbf29ce484222325ULL;  // FNV-1a
+  for (const char c : s) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001b3ULL;
+  }
+  return h;
+}
+
+}  // namespace
+
 TokenId TokenDictionary::number(std::string_view token) {
-  if (const auto it = numbers_.find(token); it != numbers_.end()) return it->second;
-  const auto id = static_cast<TokenId>(texts_.size());
-  texts_.push_back(&numbers_.emplace(std::string(token), id).first->first);
-  return id;
+  if (slots_.size() < 2 * (texts_.size() + 1)) grow();
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = token_hash(token) & mask;; i = (i + 1) & mask) {
+    if (slots_[i] == 0) {
+      texts_.emplace_back(token);
+      slots_[i] = static_cast<TokenId>(texts_.size());
+      return slots_[i] - 1;
+    }
+    if (texts_[slots_[i] - 1] == token) return slots_[i] - 1;
+  }
+}
+
+void TokenDictionary::grow() {
+  std::vector<TokenId> slots(std::max<size_t>(1024, slots_.size() * 2), 0);
+  const size_t mask = slots.size() - 1;
+  for (size_t id = 0; id < texts_.size(); ++id) {
+    size_t i = token_hash(texts_[id]) & mask;
+    while (slots[i] != 0) i = (i + 1) & mask;
+    slots[i] = static_cast<TokenId>(id + 1);
+  }
+  slots_ = std::move(slots);
 }
 
 TokenFeatures token_features(std::string_view titulo, std::string_view bajada,

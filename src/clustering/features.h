@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace zelvra {
@@ -32,19 +31,18 @@ using TokenFeatures = BasicFeatures<TokenId>;
 // Tokens as texts, sorted byte-wise.
 using ArticleFeatures = BasicFeatures<std::string>;
 
-// The numbers of one run's tokens. Numbers mean nothing across dictionaries.
+// The numbers of one run's tokens, given in order of first appearance. Numbers mean nothing
+// across dictionaries.
 class TokenDictionary {
  public:
   TokenId number(std::string_view token);
-  const std::string& text(TokenId id) const { return *texts_[id]; }
+  const std::string& text(TokenId id) const { return texts_[id]; }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_map<std::string, TokenId, Hash, std::equal_to<>> numbers_;
-  std::vector<const std::string*> texts_;
+  void grow();
+
+  std::vector<std::string> texts_;
+  std::vector<TokenId> slots_;  // open addressing: id + 1, or 0 for an empty slot
 };
 
 // Title tokens and entities of `titulo` and lead tokens of `bajada`:
