@@ -189,6 +189,7 @@ Result<std::vector<Historia>> load_historias(const std::filesystem::path& db, co
   if (!tx) return Error{tx.error()};
 
   std::vector<Historia> stories;
+  stories.reserve(kMaxHistorias);
   {
     auto st = conn->prepare(
         "SELECT id, titulo, titulo_es, entradilla, entradilla_es, idioma, resumen, resumen_ia, analisis_ia_json, "
@@ -214,7 +215,14 @@ Result<std::vector<Historia>> load_historias(const std::filesystem::path& db, co
     for (const auto& h : stories) w.string(h.id);
     w.end_array();
   }
-  std::unordered_map<std::string, std::vector<Articulo>> by_story;
+  // Members by story, each list sized from the story's stored count so it rarely grows.
+  std::unordered_map<std::string_view, size_t> index_of;
+  std::vector<std::vector<Articulo>> members(stories.size());
+  index_of.reserve(stories.size());
+  for (size_t i = 0; i < stories.size(); ++i) {
+    index_of.emplace(stories[i].id, i);
+    members[i].reserve(static_cast<size_t>(std::min<uint64_t>(stories[i].articulos, 256)));
+  }
   {
     auto st = conn->prepare(std::string("SELECT ") + kArticuloColumns +
                             " FROM articulos WHERE historia_id IN (SELECT value FROM json_each(?1)) "
@@ -226,15 +234,12 @@ Result<std::vector<Historia>> load_historias(const std::filesystem::path& db, co
       if (!row || !*row) break;  // a failure while stepping keeps the articles read so far
       auto a = articulo_from_row(*st);
       if (!a || !a->historia_id) continue;
-      auto& list = by_story[*a->historia_id];
-      list.push_back(std::move(*a));
+      auto it = index_of.find(*a->historia_id);
+      if (it != index_of.end()) members[it->second].push_back(std::move(*a));
     }
   }
 
-  for (auto& h : stories) {
-    auto it = by_story.find(h.id);
-    if (it != by_story.end()) rebuild_coverage(h, std::move(it->second), by_slug);
-  }
+  for (size_t i = 0; i < stories.size(); ++i) rebuild_coverage(stories[i], std::move(members[i]), by_slug);
   return stories;
 }
 
