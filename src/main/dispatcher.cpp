@@ -5,6 +5,7 @@
 #include "main/ajustes.h"
 #include "main/snapshot.h"
 #include "platform/task_runtime.h"
+#include "translate/translate_commands.h"
 
 namespace zelvra {
 
@@ -52,10 +53,10 @@ const std::vector<CommandSpec>& command_table() {
        {{"url", F::Text}, {"titulo", F::Text}, {"medioSlug", F::OptionalText}, {"translated", F::Flag}},
        not_available},
       {"open_outlet_login", Runs::Task, {{"url", F::Text}, {"nombre", F::Text}}, not_available},
-      {"translate_story", Runs::Task, {{"historiaId", F::Text}}, not_available},
+      {"translate_story", Runs::Task, {{"historiaId", F::Text}}, translate_story_command},
       {"translate_article", Runs::Task,
        {{"articuloId", F::Text}, {"titulo", F::Text}, {"bajada", F::Text}},
-       not_available},
+       translate_article_command},
       {"analyze_story_ai", Runs::Task, {{"historiaId", F::Text}}, not_available},
       {"test_ai_connection", Runs::Task, {{"ajustes", F::Ajustes}}, not_available},
       {"list_local_models", Runs::Task, {{"provider", F::Text}, {"baseUrl", F::Text}}, not_available},

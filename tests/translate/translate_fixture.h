@@ -1,0 +1,62 @@
+// A loopback stand-in for the translation endpoint: it answers "ES:" followed by the text asked
+// for, except for texts containing "FALLA", which get a 500.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "main/json_writer.h"
+#include "net/endpoints.h"
+#include "net/http_client.h"
+#include "net/url.h"
+#include "support/loopback_server.h"
+
+namespace zelvra::testing {
+
+inline constexpr const char* kTranslatePath = "/translate_a/single";
+
+// The q of a recorded request.
+inline std::string asked_text(const test::RecordedRequest& request) {
+  const auto at = request.target.find('?');
+  if (at == std::string::npos) return {};
+  for (auto& [key, value] : form_decode(request.target.substr(at + 1))) {
+    if (key == "q") return value;
+  }
+  return {};
+}
+
+class FakeTranslator {
+ public:
+  FakeTranslator() {
+    server_.route(kTranslatePath, [](const test::RecordedRequest& request) {
+      const std::string text = asked_text(request);
+      if (text.find("FALLA") != std::string::npos) return test::Answer{.status = 500, .body = "fallo"};
+      return test::Answer{.status = 200, .body = "[[[" + json_quote("ES:" + text) + "," + json_quote(text) +
+                                                     ",null,null,1]],null,\"en\"]",
+                          .content_type = "application/json"};
+    });
+    // The server library can hang on its way out when it is stopped before it ever served; one
+    // answered request makes sure it is up (a test that expects no translation still ends).
+    (void)make_client(5).get(server_.url("/ready"));
+  }
+
+  Endpoints endpoints() const {
+    Endpoints e;
+    e.translate = server_.base();
+    return e;
+  }
+
+  // The texts asked for, in arrival order.
+  std::vector<std::string> asked() const {
+    std::vector<std::string> out;
+    for (const auto& r : server_.requests_to(kTranslatePath)) out.push_back(asked_text(r));
+    return out;
+  }
+
+  test::LoopbackServer& server() { return server_; }
+
+ private:
+  test::LoopbackServer server_;
+};
+
+}  // namespace zelvra::testing
