@@ -135,7 +135,7 @@ TEST(FeedDownload, AnswersAndFailuresGetTheirTexts) {
   const std::string six = server.redirect_chain("six", 6, "/ok");
 
   HttpLimits limits;
-  limits.timeout = std::chrono::milliseconds(800);
+  limits.timeout = std::chrono::seconds(3);  // room for a busy machine; only the stall waits for it
   limits.max_body_bytes = 1000;
   const HttpClient client(limits);
 

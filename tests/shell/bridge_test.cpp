@@ -44,9 +44,15 @@ class BridgeTest : public ShellTest {
         [this] { setup_done_ = true; });
   }
 
+  // The commands the tests sent. The pages themselves ask for the snapshot (and may start a sync)
+  // as soon as they load; those calls are theirs, not the test's.
   std::vector<std::string> dispatched() {
     std::lock_guard lock(mutex_);
-    return dispatched_;
+    std::vector<std::string> sent;
+    for (const auto& name : dispatched_) {
+      if (name != "get_snapshot" && name != "sync_feeds") sent.push_back(name);
+    }
+    return sent;
   }
 
   std::atomic<bool> setup_done_{false};

@@ -168,6 +168,9 @@ void start(const std::shared_ptr<LoopbackServer::State>& state) {
   auto& server = *state->server;
   if (!server.is_valid()) throw std::runtime_error("loopback server could not be created");
   server.set_keep_alive_timeout(2);
+  // Enough workers that the server never limits how many requests a test can have in flight (the
+  // library's default pool has one worker a core). The library takes ownership of the pool.
+  server.new_task_queue = [] { return std::make_unique<httplib::ThreadPool>(64).release(); };
   std::weak_ptr<LoopbackServer::State> weak = state;
   const auto handler = [weak](const httplib::Request& req, httplib::Response& res) {
     if (auto self = weak.lock()) self->handle(req, res, self);
@@ -177,6 +180,9 @@ void start(const std::shared_ptr<LoopbackServer::State>& state) {
   state->port = server.bind_to_any_port("127.0.0.1");
   if (state->port <= 0) throw std::runtime_error("loopback server could not bind a port");
   state->listener = std::thread([&server] { server.listen_after_bind(); });
+  // stop() only takes effect on a server that is already listening: a server destroyed right
+  // after it was made would otherwise listen forever and its destructor never return.
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 }  // namespace
