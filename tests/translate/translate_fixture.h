@@ -27,13 +27,15 @@ inline std::string asked_text(const test::RecordedRequest& request) {
 
 class FakeTranslator {
  public:
-  FakeTranslator() {
-    server_.route(kTranslatePath, [](const test::RecordedRequest& request) {
+  // `delay`: how long each answer takes.
+  explicit FakeTranslator(std::chrono::milliseconds delay = {}) {
+    server_.route(kTranslatePath, [delay](const test::RecordedRequest& request) {
       const std::string text = asked_text(request);
       if (text.find("FALLA") != std::string::npos) return test::Answer{.status = 500, .body = "fallo"};
       return test::Answer{.status = 200, .body = "[[[" + json_quote("ES:" + text) + "," + json_quote(text) +
                                                      ",null,null,1]],null,\"en\"]",
-                          .content_type = "application/json"};
+                          .content_type = "application/json",
+                          .delay = delay};
     });
     // The server library can hang on its way out when it is stopped before it ever served; one
     // answered request makes sure it is up (a test that expects no translation still ends).
