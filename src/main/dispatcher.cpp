@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "fetcher/sync.h"
 #include "main/ajustes.h"
 #include "main/snapshot.h"
 #include "platform/task_runtime.h"
@@ -18,6 +19,14 @@ Result<std::string> not_available(const CommandContext& ctx) {
 }
 
 Result<std::string> get_snapshot_command(const CommandContext& ctx) { return get_snapshot(ctx.state.db_path); }
+
+Result<std::string> sync_feeds_command(const CommandContext& ctx) {
+  auto regions = ctx.args.optional_text_list("regions");
+  if (!regions) return Error{regions.error()};
+  auto stats = run_sync(ctx.state, *regions);
+  if (!stats) return Error{stats.error()};
+  return sync_stats_json(*stats);
+}
 
 // A record whose reader lives with its command: until then only its shape is checked.
 Status record_shape(const CommandArgs& args, std::string_view key, std::string_view record) {
@@ -47,7 +56,7 @@ const std::vector<CommandSpec>& command_table() {
       {"save_ajustes", Runs::Inline, {{"ajustes", F::Ajustes}}, not_available},
       {"purge_now", Runs::Inline, {{"retentionDays", F::Integer}}, not_available},
       {"check_cli_status", Runs::Inline, {}, not_available},
-      {"sync_feeds", Runs::Task, {{"regions", F::OptionalTextList}}, not_available},
+      {"sync_feeds", Runs::Task, {{"regions", F::OptionalTextList}}, sync_feeds_command},
       {"discover_outlet", Runs::Task, {{"url", F::Text}}, not_available},
       {"open_reader", Runs::Task,
        {{"url", F::Text}, {"titulo", F::Text}, {"medioSlug", F::OptionalText}, {"translated", F::Flag}},
