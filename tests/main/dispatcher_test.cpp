@@ -127,10 +127,13 @@ TEST(Dispatcher, ArgumentFormsAndTexts) {
     Call r = call(state, c.name, Json::parse(c.args));
     ASSERT_TRUE(r.handled) << c.name;
     ASSERT_TRUE(r.answer) << c.name;
-    EXPECT_FALSE(r.answer->ok) << c.name;  // no body here succeeds: either the arguments or "not available"
     if (c.error.empty()) {
-      EXPECT_EQ(r.answer->payload, "El comando " + c.name + " aún no está disponible") << c.name << " " << c.args;
+      // Accepted arguments reach the body: it answers, or says it is not available yet.
+      if (!r.answer->ok) {
+        EXPECT_EQ(r.answer->payload, "El comando " + c.name + " aún no está disponible") << c.name << " " << c.args;
+      }
     } else {
+      EXPECT_FALSE(r.answer->ok) << c.name;
       EXPECT_EQ(r.answer->payload, c.error) << c.name << " " << c.args;
     }
   }
