@@ -1,0 +1,88 @@
+// A sync started by the pages themselves, through the real shell and dispatcher, against loopback
+// feeds: the home page starts it on an empty database and then shows the stories it made.
+#include <ctime>
+#include <string>
+
+#include "main/app_state.h"
+#include "main/db.h"
+#include "main/dispatcher.h"
+#include "main/schema.h"
+#include "shell_harness.h"
+#include "support/loopback_server.h"
+
+namespace zelvra::testing {
+namespace {
+
+std::string rss_item(const std::string& title, const std::string& link, std::time_t published) {
+  std::tm tm{};
+  gmtime_r(&published, &tm);
+  char date[64];
+  std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S +0000", &tm);
+  return "<item><title>" + title + "</title><link>" + link + "</link><description>" + title +
+         ", según informó el medio esta mañana.</description><pubDate>" + date + "</pubDate></item>";
+}
+
+class SyncPageTest : public ShellTest {
+ protected:
+  test::LoopbackServer feeds_;
+  AppState state_;
+};
+
+TEST_F(SyncPageTest, HomePageSyncsAnEmptyDatabaseAndShowsTheNewStories) {
+  const std::time_t now = std::time(nullptr);
+  feeds_.route("/portada.xml",
+               test::Answer{.status = 200,
+                            .body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel>"
+                                    "<title>Diario</title>" +
+                                    rss_item("Temporal de viento deja sin luz a miles de hogares en Valdivia",
+                                             "https://diario.example/1", now - 1200) +
+                                    rss_item("Cámara despacha el proyecto de ley de presupuesto al Senado",
+                                             "https://diario.example/2", now - 2400) +
+                                    "</channel></rss>",
+                            .content_type = "application/rss+xml"});
+
+  state_.db_path = temp_ / "zelvra.db";
+  // Every outside service points at the loopback server: nothing leaves this machine.
+  state_.endpoints.google_news = feeds_.base("localhost");
+  state_.endpoints.youtube = feeds_.base("localhost");
+  state_.endpoints.translate = feeds_.base("localhost");
+  {
+    auto conn = open_db(state_.db_path);
+    ASSERT_TRUE(conn.ok());
+    ASSERT_TRUE(apply_schema(*conn).ok());
+    auto st = conn->prepare(
+        "INSERT INTO medios (slug, nombre, siglas, pais, region, subregion, idioma, formato, sesgo, factualidad, "
+        "propiedad, propietario, sitio_web, rss_urls_json, youtube_channel_id, redes_json, tiene_paywall, suscrito, "
+        "favorito, activo, descripcion, fuente_rating) VALUES ('el-diario', 'El Diario', 'ED', 'Chile', 'chile', "
+        "'nacional', 'es', 'prensa', 'centro', 'alta', 'independiente', 'Dueño', 'https://diario.example', ?1, NULL, "
+        "'{}', 0, 0, 1, 1, 'Un diario.', 'Catálogo')");
+    ASSERT_TRUE(st.ok());
+    ASSERT_TRUE(st->bind_text(1, "[\"" + feeds_.url("/portada.xml") + "\"]").ok());
+    ASSERT_TRUE(st->run().ok());
+  }
+  start([this](std::string_view name, const nlohmann::json& args, Reply reply) {
+    return dispatch_command(state_, name, args, std::move(reply));
+  });
+
+  const auto shown = run_script(R"(
+    const wanted = ['Temporal de viento deja sin luz', 'Cámara despacha el proyecto'];
+    const deadline = Date.now() + 60000;
+    while (Date.now() < deadline) {
+      const text = document.body ? document.body.innerText : '';
+      if (wanted.every((w) => text.includes(w))) return true;
+      await new Promise((r) => setTimeout(r, 200));
+    }
+    return document.body ? document.body.innerText.slice(0, 2000) : 'no body';)");
+  EXPECT_EQ(shown, true);
+  EXPECT_EQ(feeds_.requests_to("/portada.xml").size(), 1u);
+
+  auto conn = open_db(state_.db_path);
+  ASSERT_TRUE(conn.ok());
+  auto st = conn->prepare("SELECT COUNT(*) FROM ajustes WHERE clave = 'last_sync_ts'");
+  ASSERT_TRUE(st.ok());
+  ASSERT_TRUE(st->step().ok());
+  EXPECT_EQ(*st->integer(0), 1);
+}
+
+}  // namespace
+}  // namespace zelvra::testing
