@@ -7,7 +7,6 @@
 
 #include "main/json_writer.h"
 #include "net/endpoints.h"
-#include "net/http_client.h"
 #include "net/url.h"
 #include "support/loopback_server.h"
 
@@ -37,9 +36,6 @@ class FakeTranslator {
                           .content_type = "application/json",
                           .delay = delay};
     });
-    // The server library can hang on its way out when it is stopped before it ever served; one
-    // answered request makes sure it is up (a test that expects no translation still ends).
-    (void)make_client(5).get(server_.url("/ready"));
   }
 
   Endpoints endpoints() const {

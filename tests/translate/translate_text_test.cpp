@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include "net/http_client.h"
 #include "translate/translate_fixture.h"
 
 namespace zelvra {
@@ -121,8 +120,6 @@ TEST(TranslateText, ConnectionFailure) {
   {
     test::LoopbackServer server;
     gone.translate = server.base();
-    // A server ended before it ever answered can hang on its way out; let it answer once first.
-    (void)make_client(5).get(server.url("/"));
   }
   auto result = translate_text("Hello", gone);
   ASSERT_FALSE(result);
@@ -135,8 +132,10 @@ TEST(TranslateText, AnswerCutOffIsAConnectionFailure) {
   server.route("/translate_a/single",
                test::Answer{.status = 200, .body = R"([[["Hola mundo","Hello world"]]])", .stall_body = true});
   std::thread release([&server] {
-    // The half-sent body ends when the server lets stalled answers go.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The half-sent body ends when the server lets stalled answers go (or, should the release come
+    // too early, at the client's time-out: the answer is the same).
+    while (server.requests_to("/translate_a/single").empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     server.release_stalls();
   });
   auto result = translate_text("Hello world", endpoints_at(server));
