@@ -33,7 +33,7 @@ constexpr const char* kInsertMedio =
     "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, "
     "?21, ?22)";
 
-Status insert_medio(Connection& conn, const Medio& m, const std::string& feeds_json) {
+Status insert_medio_row(Connection& conn, const Medio& m, const std::string& feeds_json) {
   Result<Statement> st = conn.prepare(kInsertMedio);
   if (!st) return Error{st.error()};
   const std::string redes = redes_json(m.redes);
@@ -84,10 +84,14 @@ int64_t count_or_zero(Connection& conn, std::string_view sql) {
 
 }  // namespace
 
+Status insert_medio(Connection& conn, const Medio& m) {
+  return insert_medio_row(conn, m, string_list_json(m.rss_urls));
+}
+
 Status seed_medios(Connection& conn) {
   for (const Medio& m : builtin_medios()) {
     const std::string feeds_json = string_list_json(m.rss_urls);
-    if (Status s = insert_medio(conn, m, feeds_json); !s) {
+    if (Status s = insert_medio_row(conn, m, feeds_json); !s) {
       return Error{"Error insertando catálogo: " + s.error()};
     }
     run_ignoring(conn, "UPDATE medios SET subregion = ?1 WHERE slug = ?2", {m.subregion, m.slug});

@@ -22,6 +22,7 @@
 
 #include "main/app_state.h"
 #include "main/db.h"
+#include "main/records.h"
 #include "main/result.h"
 
 namespace zelvra {
@@ -43,6 +44,9 @@ Result<AppState> prepare_database(const std::filesystem::path& data_dir);
 // seeded.
 Status seed_medios(Connection& conn);
 void seed_favoritos(Connection& conn);
+
+// Inserts one outlet unless its slug is already stored (the form seeding uses for every row).
+Status insert_medio(Connection& conn, const Medio& m);
 
 // The set-up hook of the program: resolves the data folder from the process environment and
 // prepares the database there. On a failure it ends the program itself (end_setup) with

@@ -9,6 +9,7 @@
 
 #include "main/clock.h"
 #include "main/dispatcher.h"
+#include "main/setup.h"
 #include "main/storage_fixture.h"
 #include "support/loopback_server.h"
 
@@ -61,23 +62,27 @@ class SyncTest : public ::testing::Test {
   }
 
   void add(const Outlet& o) {
-    nlohmann::json urls = o.feeds;
+    Medio m;
+    m.slug = o.slug;
+    m.nombre = o.nombre;
+    m.siglas = "XX";
+    m.pais = "Chile";
+    m.region = o.region;
+    m.subregion = "nacional";
+    m.idioma = o.idioma;
+    m.formato = "digital";
+    m.sesgo = "centro";
+    m.factualidad = "alta";
+    m.propiedad = "independiente";
+    m.propietario = "Dueño";
+    m.sitio_web = o.sitio_web;
+    m.rss_urls = o.feeds;
+    m.youtube_channel_id = o.channel;
+    m.activo = o.activo;
+    m.descripcion = "Desc";
+    m.fuente_rating = "Fuente";
     auto c = db_.conn();
-    auto st = c.prepare(
-        "INSERT INTO medios (slug, nombre, siglas, pais, region, subregion, idioma, formato, sesgo, factualidad, "
-        "propiedad, propietario, sitio_web, rss_urls_json, youtube_channel_id, redes_json, tiene_paywall, suscrito, "
-        "favorito, activo, descripcion, fuente_rating) VALUES (?1, ?2, 'XX', 'Chile', ?3, 'nacional', ?4, "
-        "'digital', 'centro', 'alta', 'independiente', 'Dueño', ?5, ?6, ?7, '{}', 0, 0, 0, ?8, 'Desc', 'Fuente')");
-    ASSERT_TRUE(st.ok());
-    ASSERT_TRUE(st->bind_text(1, o.slug).ok());
-    ASSERT_TRUE(st->bind_text(2, o.nombre).ok());
-    ASSERT_TRUE(st->bind_text(3, o.region).ok());
-    ASSERT_TRUE(st->bind_text(4, o.idioma).ok());
-    ASSERT_TRUE(st->bind_text(5, o.sitio_web).ok());
-    ASSERT_TRUE(st->bind_text(6, urls.dump()).ok());
-    ASSERT_TRUE(st->bind_optional_text(7, o.channel).ok());
-    ASSERT_TRUE(st->bind_flag(8, o.activo).ok());
-    ASSERT_TRUE(st->run().ok());
+    ASSERT_TRUE(insert_medio(c, m).ok());
   }
 
   // Google News search answers, by the site searched for.

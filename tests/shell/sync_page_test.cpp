@@ -7,6 +7,7 @@
 #include "main/db.h"
 #include "main/dispatcher.h"
 #include "main/schema.h"
+#include "main/setup.h"
 #include "shell_harness.h"
 #include "support/loopback_server.h"
 
@@ -50,15 +51,26 @@ TEST_F(SyncPageTest, HomePageSyncsAnEmptyDatabaseAndShowsTheNewStories) {
     auto conn = open_db(state_.db_path);
     ASSERT_TRUE(conn.ok());
     ASSERT_TRUE(apply_schema(*conn).ok());
-    auto st = conn->prepare(
-        "INSERT INTO medios (slug, nombre, siglas, pais, region, subregion, idioma, formato, sesgo, factualidad, "
-        "propiedad, propietario, sitio_web, rss_urls_json, youtube_channel_id, redes_json, tiene_paywall, suscrito, "
-        "favorito, activo, descripcion, fuente_rating) VALUES ('el-diario', 'El Diario', 'ED', 'Chile', 'chile', "
-        "'nacional', 'es', 'prensa', 'centro', 'alta', 'independiente', 'Dueño', 'https://diario.example', ?1, NULL, "
-        "'{}', 0, 0, 1, 1, 'Un diario.', 'Catálogo')");
-    ASSERT_TRUE(st.ok());
-    ASSERT_TRUE(st->bind_text(1, "[\"" + feeds_.url("/portada.xml") + "\"]").ok());
-    ASSERT_TRUE(st->run().ok());
+    Medio m;
+    m.slug = "el-diario";
+    m.nombre = "El Diario";
+    m.siglas = "ED";
+    m.pais = "Chile";
+    m.region = "chile";
+    m.subregion = "nacional";
+    m.idioma = "es";
+    m.formato = "prensa";
+    m.sesgo = "centro";
+    m.factualidad = "alta";
+    m.propiedad = "independiente";
+    m.propietario = "Dueño";
+    m.sitio_web = "https://diario.example";
+    m.rss_urls = {feeds_.url("/portada.xml")};
+    m.favorito = true;
+    m.activo = true;
+    m.descripcion = "Un diario.";
+    m.fuente_rating = "Catálogo";
+    ASSERT_TRUE(insert_medio(*conn, m).ok());
   }
   start([this](std::string_view name, const nlohmann::json& args, Reply reply) {
     return dispatch_command(state_, name, args, std::move(reply));
