@@ -1,12 +1,17 @@
 #include "clustering/category.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "clustering/normalize_token.h"
+#include "clustering/text_table.h"
+#include "clustering/words.h"
 #include "text/unicode.h"
+#include "text/utf8.h"
 
 namespace zelvra {
 namespace {
@@ -90,36 +95,90 @@ const std::array<CategoryRow, 6> kCategories = {{
 
 constexpr Category kNoCategory = {"Sociedad", "vivienda"};
 
-std::string normalized_words(std::string_view titles) {
-  std::string text;
-  text.reserve(titles.size());
-  bool first = true;
-  for (std::string_view word : split_white_space(titles)) {
-    if (!first) text.push_back(' ');
-    first = false;
-    append_normalized(word, text);
-  }
-  return text;
-}
+// Hyphens and dashes join words ("Colo-Colo", "ex-ministro") without making them one.
+bool is_dash(char32_t cp) { return cp == U'-' || (cp >= 0x2010 && cp <= 0x2015); }
 
-// The keywords by their first byte, so that each position of a text is tried only against the
-// keywords that can start there.
-struct KeywordIndex {
-  struct Entry {
-    std::string_view keyword;
-    size_t row;
-    size_t number;  // over all rows
+// The normalised words of `titles`, split at white space and dashes; words that normalise to
+// nothing are left out. `buffer` holds the words' bytes; the result, where each word ends.
+void normalized_words(std::string_view titles, std::string& buffer, std::vector<size_t>& ends) {
+  buffer.clear();
+  ends.clear();
+  auto close_word = [&] {
+    if (buffer.size() > (ends.empty() ? 0 : ends.back())) ends.push_back(buffer.size());
   };
-  std::array<std::vector<Entry>, 256> by_first_byte;
-  size_t count = 0;
-
-  KeywordIndex() {
-    for (size_t row = 0; row < kCategories.size(); ++row) {
-      for (std::string_view keyword : kCategories[row].keywords) {
-        by_first_byte[static_cast<unsigned char>(keyword.front())].push_back(
-            {keyword, row, count++});
+  for_each_word(titles, [&](std::string_view word) {
+    size_t piece = 0;
+    size_t pos = 0;
+    while (pos < word.size()) {
+      const size_t at = pos;
+      const char32_t cp = is_ascii_byte(word[pos]) ? static_cast<char32_t>(word[pos++])
+                                                   : next_code_point(word, pos);
+      if (is_dash(cp)) {
+        append_normalized(word.substr(piece, at - piece), buffer);
+        close_word();
+        piece = pos;
       }
     }
+    append_normalized(word.substr(piece), buffer);
+    close_word();
+    return true;
+  });
+}
+
+// Whether `word` is `keyword_word` itself or followed by "s" or "es".
+bool matches_word(std::string_view word, std::string_view keyword_word) {
+  if (!word.starts_with(keyword_word)) return false;
+  const std::string_view rest = word.substr(keyword_word.size());
+  return rest.empty() || rest == "s" || rest == "es";
+}
+
+// Every keyword split into its words, and the keywords by the forms that their first word can
+// take in a text.
+struct KeywordIndex {
+  struct Keyword {
+    std::vector<std::string_view> words;
+    size_t row;
+  };
+  std::vector<Keyword> keywords;
+  std::vector<std::vector<size_t>> keywords_of_form;  // by place in `forms`
+  TextTable forms;
+
+  KeywordIndex() : forms(split_keywords()) {
+    keywords_of_form.resize(forms.size());
+    for (size_t number = 0; number < keywords.size(); ++number) {
+      const std::string first(keywords[number].words.front());
+      for (const std::string& form : {first, first + "s", first + "es"}) {
+        keywords_of_form[forms.find(form)].push_back(number);
+      }
+    }
+  }
+
+  // Fills `keywords` and answers the forms of their first words.
+  std::vector<std::string> split_keywords() {
+    std::vector<std::string> first_forms;
+    for (size_t row = 0; row < kCategories.size(); ++row) {
+      for (std::string_view keyword : kCategories[row].keywords) {
+        Keyword k{{}, row};
+        for (size_t begin = 0; begin <= keyword.size();) {
+          const size_t space = std::min(keyword.find(' ', begin), keyword.size());
+          k.words.push_back(keyword.substr(begin, space - begin));
+          begin = space + 1;
+        }
+        const std::string first(k.words.front());
+        first_forms.insert(first_forms.end(), {first, first + "s", first + "es"});
+        keywords.push_back(std::move(k));
+      }
+    }
+    return first_forms;
+  }
+
+  // Whether keyword `k` starts at word `at` (whose first word is known to match).
+  static bool matches_at(const Keyword& k, std::span<const std::string_view> words, size_t at) {
+    if (words.size() - at < k.words.size()) return false;
+    for (size_t i = 1; i < k.words.size(); ++i) {
+      if (!matches_word(words[at + i], k.words[i])) return false;
+    }
+    return true;
   }
 };
 
@@ -127,14 +186,26 @@ struct KeywordIndex {
 
 Category categorize(std::string_view titles) {
   static const KeywordIndex index;
-  const std::string text = normalized_words(titles);
-  std::vector<bool> found(index.count, false);
+  // Working buffers kept between the calls of a thread: a run categorises every story.
+  thread_local std::string buffer;
+  thread_local std::vector<size_t> ends;
+  thread_local std::vector<std::string_view> words;
+  thread_local std::vector<bool> found;
+  normalized_words(titles, buffer, ends);
+  words.clear();
+  for (size_t i = 0, begin = 0; i < ends.size(); begin = ends[i++]) {
+    words.push_back(std::string_view(buffer).substr(begin, ends[i] - begin));
+  }
+  found.assign(index.keywords.size(), false);
   std::array<size_t, kCategories.size()> counts{};
-  for (size_t pos = 0; pos < text.size(); ++pos) {
-    for (const auto& e : index.by_first_byte[static_cast<unsigned char>(text[pos])]) {
-      if (!found[e.number] && text.compare(pos, e.keyword.size(), e.keyword) == 0) {
-        found[e.number] = true;
-        ++counts[e.row];
+  for (size_t at = 0; at < words.size(); ++at) {
+    const size_t form = index.forms.find(words[at]);
+    if (form == TextTable::npos) continue;
+    for (size_t number : index.keywords_of_form[form]) {
+      const auto& k = index.keywords[number];
+      if (!found[number] && KeywordIndex::matches_at(k, words, at)) {
+        found[number] = true;
+        ++counts[k.row];
       }
     }
   }

@@ -11,10 +11,12 @@ struct Category {
   std::string_view imagen_tema;
 };
 
-// Normalises every white-space separated word of `titles` (see normalize_token.h) and joins them
-// with single spaces; each category row then counts its keywords found anywhere in that text
-// (each keyword once, a keyword with a space may span two words). The first row with the strictly
-// highest count wins; when nothing matches, "Sociedad" with "vivienda".
+// Splits `titles` into words at white space and at hyphens and dashes, and normalises every word
+// (see normalize_token.h). Each category row then counts its keywords found among those words:
+// a keyword matches whole words only, a keyword of several words matches those words in sequence,
+// and every word of a keyword may be followed by "s" or "es" (plurals). Each keyword counts once
+// however often it occurs. The first row with the strictly highest count wins; when nothing
+// matches, "Sociedad" with "vivienda".
 Category categorize(std::string_view titles);
 
 }  // namespace zelvra

@@ -14,6 +14,7 @@ ClusteringResult cluster_stories(const std::vector<Articulo>& articulos,
   const OutletMap outlets = make_outlet_map(medios);
 
   TokenDictionary dictionary;
+  dictionary.reserve(articulos.size() * 8);  // about what a day of news brings, so few rehashes
   std::vector<TokenFeatures> features;
   std::vector<int64_t> times;
   features.reserve(articulos.size());

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,11 +39,21 @@ class TokenDictionary {
   TokenId number(std::string_view token);
   const std::string& text(TokenId id) const { return texts_[id]; }
 
- private:
-  void grow();
+  // The numbers of `tokens` in order, into `ids`: the same as calling number() on each.
+  void numbers(std::span<const std::string_view> tokens, std::vector<TokenId>& ids);
 
+  // Makes room for `tokens` distinct tokens at once.
+  void reserve(size_t tokens);
+
+ private:
+  void make_room(size_t more);
+  void grow(size_t at_least);
+  TokenId find_or_add(std::string_view token, uint64_t hash);
+
+  std::vector<uint64_t> hashes_;  // working room of numbers()
   std::vector<std::string> texts_;
-  std::vector<TokenId> slots_;  // open addressing: id + 1, or 0 for an empty slot
+  // Open addressing: the high 32 bits of the token's hash above id + 1, or 0 for an empty slot.
+  std::vector<uint64_t> slots_;
 };
 
 // Title tokens and entities of `titulo` and lead tokens of `bajada`:

@@ -22,24 +22,30 @@ std::string normalize_token(std::string_view text) {
 }
 
 void append_normalized(std::string_view text, std::string& out) {
+  // Room for the whole text at once (the result is never longer), written through a pointer.
+  const size_t kept = out.size();
+  out.resize(kept + text.size());
+  char* const begin = out.data() + kept;
+  char* w = begin;
   size_t pos = 0;
   while (pos < text.size()) {
     const char c = text[pos];
     if (static_cast<unsigned char>(c) < 0x80) {
       ++pos;
       if (c >= 'A' && c <= 'Z') {
-        out.push_back(static_cast<char>(c - 'A' + 'a'));
+        *w++ = static_cast<char>(c - 'A' + 'a');
       } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-        out.push_back(c);
+        *w++ = c;
       }
       continue;
     }
     const char32_t cp = next_code_point(text, pos);
     if (cp >= 0xC0 && cp <= 0xFF) {
       const char base = kLatin1Letters[cp - 0xC0];
-      if (base != '.') out.push_back(base);
+      if (base != '.') *w++ = base;
     }
   }
+  out.resize(kept + static_cast<size_t>(w - begin));
 }
 
 }  // namespace zelvra

@@ -1,8 +1,11 @@
 #include "clustering/stop_words.h"
 
 #include <array>
+#include <string>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
+
+#include "clustering/text_table.h"
 
 namespace zelvra {
 namespace {
@@ -47,8 +50,8 @@ constexpr std::array<std::string_view, 264> kStopWords = {
 }  // namespace
 
 bool is_stop_word(std::string_view token) {
-  static const std::unordered_set<std::string_view> set(kStopWords.begin(), kStopWords.end());
-  return set.contains(token);
+  static const TextTable table(std::vector<std::string>(kStopWords.begin(), kStopWords.end()));
+  return table.find(token) != TextTable::npos;
 }
 
 }  // namespace zelvra

@@ -164,30 +164,48 @@ void flag_overlapping_groups(std::vector<LeadGroup>& groups) {
   }
 }
 
-// The text in which markers are looked for. Full lower-casing turns a non-ASCII character into
-// ASCII only for U+0130 and U+212A; without them, the ASCII bytes of the lower-cased text are the
-// text's own ASCII bytes lower-cased, in the same runs, which is all that the ASCII markers see.
-std::string marker_text(std::string_view titulo, std::string_view bajada) {
-  std::string text;
-  text.reserve(titulo.size() + 1 + bajada.size());
+// The text in which markers are looked for, written into `text`. Full lower-casing turns a
+// non-ASCII character into ASCII only for U+0130 and U+212A; without them, the ASCII bytes of the
+// lower-cased text are the text's own ASCII bytes lower-cased, in the same runs, which is all that
+// the ASCII markers see.
+void marker_text(std::string_view titulo, std::string_view bajada, std::string& text) {
+  text.clear();
   text.append(titulo).append(" ").append(bajada);
-  if (text.find("\xC4\xB0") != std::string::npos ||
-      text.find("\xE2\x84\xAA") != std::string::npos) {
-    return to_lower(text);
-  }
+  bool special = false;
   for (char& c : text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    special |= c == '\xC4' || c == '\xE2';  // lead bytes of U+0130 and U+212A
   }
-  return text;
+  if (special && (text.find("\xC4\xB0") != std::string::npos ||
+                  text.find("\xE2\x84\xAA") != std::string::npos)) {
+    text = to_lower(std::string(titulo) + " " + std::string(bajada));
+  }
 }
+
+// The markers by their first byte, so that one pass over a text tries each position only against
+// the markers that can start there.
+struct MarkerIndex {
+  std::array<bool, 256> starts{};
+  MarkerIndex() {
+    for (std::string_view m : kWireMarkers) starts[static_cast<unsigned char>(m.front())] = true;
+  }
+};
 
 }  // namespace
 
 bool has_wire_marker(std::string_view titulo, std::string_view bajada) {
-  const std::string lower = marker_text(titulo, bajada);
-  return std::any_of(kWireMarkers.begin(), kWireMarkers.end(), [&](std::string_view marker) {
-    return lower.find(marker) != std::string::npos;
-  });
+  static const MarkerIndex index;
+  thread_local std::string text;  // kept between calls: every member of a run is checked
+  marker_text(titulo, bajada, text);
+  const std::string_view v(text);
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (!index.starts[static_cast<unsigned char>(v[i])]) continue;
+    const std::string_view rest = v.substr(i);
+    for (std::string_view marker : kWireMarkers) {
+      if (rest.starts_with(marker)) return true;
+    }
+  }
+  return false;
 }
 
 std::vector<bool> wire_copy_flags(std::span<const size_t> members,

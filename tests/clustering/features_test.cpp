@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "clustering/normalize_token.h"
+#include "clustering/words.h"
+#include "text/unicode.h"
 
 namespace zelvra {
 namespace {
@@ -69,6 +72,13 @@ TEST(ArticleFeatures, TitleTokensAndEntities) {
       {"  \t ", {}, {}},
       // Non-breaking and ideographic spaces separate words too.
       {"plan\u00a0Hacienda\u3000Codelco", {"codelco", "hacienda", "plan"}, {"codelco", "hacienda"}},
+      // Capitals beyond ASCII: "Ñ" and "É" are uppercase letters; a stray byte at the edge of a
+      // word is trimmed like punctuation.
+      {"ÑUÑOA vota", {"nunoa", "vota"}, {"nunoa"}},
+      {"Ñuñoa vota", {"nunoa", "vota"}, {}},
+      {"vota Ñuñoa", {"nunoa", "vota"}, {"nunoa"}},
+      {"ÉXITO\u00bf y \xffPlan\xff", {"exito", "plan"}, {"exito", "plan"}},
+      {"ÉXITO\u00aa", {"exito"}, {}},  // "ª" is alphabetic but not uppercase
   };
   for (const auto& c : cases) {
     const auto f = article_features(c.titulo, "");
@@ -94,6 +104,24 @@ TEST(ArticleFeatures, LeadTokens) {
   for (int i = 0; i < 34; ++i) lead += "de ";
   lead += "palabra35 palabra36";
   EXPECT_EQ(article_features("", lead).lead_tokens, Tokens{"palabra35"});
+}
+
+// The ASCII fast path of the word splitter answers as the Unicode splitter does.
+TEST(Words, SplitAsTheUnicodeSplitterOnMixedText) {
+  const char* const pieces[] = {"a", "Zé", " ", "\t", "\n", "\u0085", "\u00a0", "\u2003", "\u3000",
+                                "\u200b", "\x1c", "ñ", "\xff", "\x80", "\xc3", "«", "-", "9"};
+  std::mt19937 rng(5);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    const int n = static_cast<int>(rng() % 12);
+    for (int i = 0; i < n; ++i) text += pieces[rng() % std::size(pieces)];
+    std::vector<std::string_view> words;
+    for_each_word(text, [&](std::string_view w) {
+      words.push_back(w);
+      return true;
+    });
+    ASSERT_EQ(words, split_white_space(text)) << text;
+  }
 }
 
 ArticleFeatures features(Tokens title, Tokens entities = {}, Tokens lead = {}) {

@@ -55,7 +55,7 @@ TEST(Timeline, TwoHourBucketsEndingNow) {
   EXPECT_EQ(extremes[11], 1u);
 }
 
-TEST(Category, FirstRowWithTheStrictlyHighestCount) {
+TEST(Category, WholeWordsWithPluralsFirstRowWithTheStrictlyHighestCount) {
   const struct {
     std::string titles;
     std::string categoria;
@@ -63,15 +63,36 @@ TEST(Category, FirstRowWithTheStrictlyHighestCount) {
   } cases[] = {
       {"Colo-Colo gana el partido en el Estadio", "Deporte", "deporte"},
       {"Sube el dólar y cae la Bolsa", "Economía", "ciudad"},
-      {"El Banco Central", "Economía", "ciudad"},   // a keyword across two words
+      {"El Banco Central", "Economía", "ciudad"},   // a keyword of two words
       {"Gobierno y futbol", "Deporte", "deporte"},  // tie: the earlier row
       {"Gobierno anuncia reforma en el Congreso por inflación", "Política", "energia"},
       {"Sismo y lluvia en Temuco", "Medioambiente", "agua"},
-      // Keywords match inside words: "valparaiso" holds "ai".
-      {"Sismo en Valparaíso", "Ciencia y Tecnología", "espacio"},
       {"Guerra en Ucrania", "Internacional", "espacio"},
       {"Fiesta de la vendimia", "Sociedad", "vivienda"},
       {"", "Sociedad", "vivienda"},
+      // Keywords inside longer words do not count.
+      {"Sismo de magnitud 5,1 sacude Valparaíso", "Medioambiente", "agua"},  // not "ai"
+      {"Colombia y Perú firman un acuerdo de pesca", "Sociedad", "vivienda"},  // not "colo"
+      {"Denuncian intento de golpe en Bolivia", "Sociedad", "vivienda"},       // not "gol"
+      {"Buenos Aires amanece con protestas", "Sociedad", "vivienda"},          // not "ai"
+      {"Crecida del río en Aragua deja damnificados", "Sociedad", "vivienda"},  // not "agua"
+      // Plurals: "s" or "es" after a keyword, on every word of a keyword of several words.
+      {"Tres goles en el clásico", "Deporte", "deporte"},
+      {"Aprueban dos leyes de pesca", "Política", "energia"},
+      {"Los bancos centrales suben las tasas", "Economía", "ciudad"},
+      {"Alertas meteorológicas en el sur", "Medioambiente", "agua"},
+      {"Suben los aranceles y las tarifas", "Economía", "ciudad"},
+      {"Pescadores del golfo de Arauco", "Sociedad", "vivienda"},  // other endings: other words
+      // A keyword of several words needs all of them, in order.
+      {"La Universidad de Chile", "Deporte", "deporte"},
+      {"La universidad católica de Chile", "Deporte", "deporte"},  // "catolica" alone
+      {"Chile y la Universidad", "Sociedad", "vivienda"},
+      {"Central del banco", "Sociedad", "vivienda"},
+      {"Fórmula 1 en Mónaco", "Deporte", "deporte"},
+      // Hyphens and dashes separate words; other punctuation does not.
+      {"El ex-ministro declara", "Política", "energia"},
+      {"EE.UU. sanciona a Irán", "Internacional", "espacio"},
+      {"Sismo—tsunami en Japón", "Medioambiente", "agua"},
   };
   for (const auto& c : cases) {
     const Category got = categorize(c.titles);

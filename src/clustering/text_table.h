@@ -1,0 +1,51 @@
+// Hashing of short texts, and a fixed table of texts built once and searched without allocating.
+// Used for the stop words, the category keywords and the run's token dictionary.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelvra {
+
+// A fast, well-mixed hash of a text, eight bytes at a time. Not for texts from an adversary that
+// could choose collisions; the tables here hold at most a run's tokens.
+inline uint64_t text_hash(std::string_view s) {
+  uint64_t h = 0x9E3779B97F4A7C15ULL ^ s.size();
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    h = (h ^ w) * 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 31;
+  }
+  uint64_t w = 0;
+  std::memcpy(&w, s.data() + i, s.size() - i);
+  h = (h ^ w) * 0x94D049BB133111EBULL;
+  return h ^ (h >> 29);
+}
+
+// The entries of a fixed list of texts by their text. Entries that stand twice are found at
+// their first place.
+class TextTable {
+ public:
+  static constexpr size_t npos = static_cast<size_t>(-1);
+
+  explicit TextTable(std::vector<std::string> texts);
+
+  // The place of `text` in the list, or npos.
+  size_t find(std::string_view text) const;
+
+  size_t size() const { return texts_.size(); }
+
+ private:
+  std::vector<std::string> texts_;
+  std::vector<uint32_t> slots_;  // place + 1, or 0 for an empty slot
+  size_t min_size_ = 0;
+  size_t max_size_ = 0;
+};
+
+}  // namespace zelvra

@@ -1,0 +1,50 @@
+// Word splitting and character classes for clustering, with a fast path for ASCII: the texts are
+// mostly ASCII, so only bytes of 0x80 and above are decoded and looked up in the Unicode tables.
+// Every answer equals that of the Unicode helpers in text/unicode.h.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "text/unicode.h"
+#include "text/utf8.h"
+
+namespace zelvra {
+
+inline bool is_ascii_byte(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
+// The ASCII members of the Unicode classes: White_Space, Alphabetic or Numeric, Uppercase.
+inline bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline bool is_ascii_alphanumeric(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+inline bool is_ascii_upper(char c) { return c >= 'A' && c <= 'Z'; }
+
+// Calls `visit` with every word of `text` (the non-empty pieces between runs of Unicode white
+// space, as split_white_space gives them), in order, without building a list. `visit` returns
+// false to stop.
+template <class Visit>
+void for_each_word(std::string_view text, Visit&& visit) {
+  constexpr size_t kNone = std::string_view::npos;
+  size_t start = kNone;
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t at = i;
+    bool space;
+    if (is_ascii_byte(text[i])) {
+      space = is_ascii_space(text[i]);
+      ++i;
+    } else {
+      space = is_white_space(next_code_point(text, i));
+    }
+    if (!space) {
+      if (start == kNone) start = at;
+    } else if (start != kNone) {
+      if (!visit(text.substr(start, at - start))) return;
+      start = kNone;
+    }
+  }
+  if (start != kNone) visit(text.substr(start));
+}
+
+}  // namespace zelvra
