@@ -4,6 +4,8 @@ import './globals.css';
 import { MirvaleProvider } from './lib/estado';
 import { SiteHeader } from './components/SiteHeader';
 import { SiteFooter } from './components/SiteFooter';
+import { SCRIPT_TEMA } from './lib/tema';
+import { SCRIPT_SNAPSHOT_INICIAL } from './lib/arranque';
 
 export const metadata: Metadata = {
   title: 'Zelvra · Cobertura, Sesgo y Factualidad',
@@ -18,7 +20,12 @@ export const viewport: Viewport = {
 
 export default function RootLayout({ children }: { children: ReactNode }) {
   return (
-    <html lang="es">
+    // The head script sets data-theme before the first paint, so the root differs from the markup;
+    // it also asks for the first snapshot while the page's code loads.
+    <html lang="es" suppressHydrationWarning>
+      <head>
+        <script dangerouslySetInnerHTML={{ __html: SCRIPT_TEMA + SCRIPT_SNAPSHOT_INICIAL }} />
+      </head>
       <body>
         <MirvaleProvider>
           <a className="skip-link" href="#contenido">

@@ -138,6 +138,14 @@ describe('texts', () => {
 
   it('writes today in Chilean Spanish with a capital', () => {
     expect(fechaHoy(new Date(2026, 11, 5, 12))).toBe('Sábado, 5 de diciembre');
+    // The same text as the locale's own long date, every day of a year.
+    const formato = new Intl.DateTimeFormat('es-CL', { weekday: 'long', day: 'numeric', month: 'long' });
+    for (let d = 0; d < 366; d++) {
+      const fecha = new Date(2028, 0, 1 + d, 12);
+      const esperado = formato.format(fecha);
+      expect(fechaHoy(fecha)).toBe(esperado.charAt(0).toUpperCase() + esperado.slice(1));
+    }
+    expect(fechaHoy(new Date(Number.NaN))).toBe('');
   });
 
   it('normalises search text', () => {

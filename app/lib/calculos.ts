@@ -147,13 +147,15 @@ export function tiempoRelativo(ts: number | null | undefined, ahora: number = ah
   return d === 1 ? 'Hace 1 día' : `Hace ${d} días`;
 }
 
+// The Chilean long date ("Sábado, 5 de diciembre") from fixed names: building an Intl date format
+// loads locale data, which costs more than the whole first render of the home page.
+const DIAS = ['domingo', 'lunes', 'martes', 'miércoles', 'jueves', 'viernes', 'sábado'];
+const MESES = ['enero', 'febrero', 'marzo', 'abril', 'mayo', 'junio', 'julio', 'agosto', 'septiembre', 'octubre', 'noviembre', 'diciembre'];
+
 export function fechaHoy(fecha: Date = new Date()): string {
-  try {
-    const texto = new Intl.DateTimeFormat('es-CL', { weekday: 'long', day: 'numeric', month: 'long' }).format(fecha);
-    return texto ? texto.charAt(0).toUpperCase() + texto.slice(1) : '';
-  } catch {
-    return '';
-  }
+  if (Number.isNaN(fecha.getTime())) return '';
+  const texto = `${DIAS[fecha.getDay()]}, ${fecha.getDate()} de ${MESES[fecha.getMonth()]}`;
+  return texto.charAt(0).toUpperCase() + texto.slice(1);
 }
 
 export function normalizarBusqueda(texto: string | null | undefined): string {

@@ -23,14 +23,14 @@ import {
 } from './tipos';
 import { invokeCommand, isDesktopShell, openExternal, textoError } from './shell';
 import { hostEnListaBlanca, urlTraducida, whitelistHost, youtubeVideoId } from './enlaces';
-import { debeSincronizarAlInicio, periodoSincronizacionMs, textoSincronizado } from './sincronizacion';
+import { debeSincronizarAlInicio, falloSincronizacion, periodoSincronizacionMs, textoSincronizado } from './sincronizacion';
 import { ahoraSegundos } from './calculos';
+import { aplicarTemaGuardado, CLAVE_TEMA, type Tema } from './tema';
+import { tomarSnapshotInicial } from './arranque';
 import { VideoModal, type Video } from '../components/VideoModal';
-import { Toast } from '../components/Toast';
+import { Toast, type TonoToast } from '../components/Toast';
 
-export type Tema = 'light' | 'dark';
-
-export const CLAVE_TEMA = 'mirvale-theme';
+export { CLAVE_TEMA, type Tema } from './tema';
 export const DURACION_TOAST_MS = 3800;
 
 export interface MirvaleValue {
@@ -73,16 +73,10 @@ export interface MirvaleValue {
   listLocalModels: (provider: string, baseUrl: string) => Promise<string[]>;
   checkCliStatus: () => Promise<CliStatus>;
   connectCliAuth: (tool: string) => Promise<string>;
-  showToast: (texto: string) => void;
+  showToast: (texto: string, tono?: TonoToast) => void;
 }
 
 const MirvaleContext = createContext<MirvaleValue | null>(null);
-
-function leerTemaGuardado(): Tema {
-  const guardado = window.localStorage.getItem(CLAVE_TEMA);
-  if (guardado === 'dark' || guardado === 'light') return guardado;
-  return window.matchMedia?.('(prefers-color-scheme: dark)').matches ? 'dark' : 'light';
-}
 
 export function MirvaleProvider({ children }: { children: ReactNode }) {
   const [historias, setHistorias] = useState<Historia[]>([]);
@@ -98,7 +92,7 @@ export function MirvaleProvider({ children }: { children: ReactNode }) {
   const [subregionActiva, setSubregionActiva] = useState('todas');
   const [selectedStoryId, setSelectedStoryId] = useState<string | null>(null);
   const [theme, setTheme] = useState<Tema>('light');
-  const [toast, setToast] = useState<{ id: number; texto: string } | null>(null);
+  const [toast, setToast] = useState<{ id: number; texto: string; tono: TonoToast } | null>(null);
   const [video, setVideo] = useState<Video | null>(null);
 
   // Refs that callbacks read so that they always see the latest values without being rebuilt.
@@ -122,11 +116,11 @@ export function MirvaleProvider({ children }: { children: ReactNode }) {
     return mapa;
   }, [medios]);
 
-  const showToast = useCallback((texto: string) => {
+  const showToast = useCallback((texto: string, tono: TonoToast = 'info') => {
     // Each toast carries its own number, so an older timer never clears a newer toast, even one
     // with the same text.
     const id = ++toastSeq.current;
-    setToast({ id, texto });
+    setToast({ id, texto, tono });
     window.setTimeout(() => {
       setToast((actual) => (actual && actual.id === id ? null : actual));
     }, DURACION_TOAST_MS);
@@ -139,17 +133,10 @@ export function MirvaleProvider({ children }: { children: ReactNode }) {
     setSubregionActiva('todas');
   }, []);
 
-  // Theme: the stored choice, else the system preference.
+  // Theme: the stored choice, else the system preference (the head script already applied it
+  // before the first paint; this brings the state in line).
   useEffect(() => {
-    let elegido: Tema;
-    try {
-      elegido = leerTemaGuardado();
-    } catch {
-      document.documentElement.setAttribute('data-theme', 'light');
-      return;
-    }
-    setTheme(elegido);
-    document.documentElement.setAttribute('data-theme', elegido);
+    setTheme(aplicarTemaGuardado(CLAVE_TEMA));
   }, []);
 
   const toggleTheme = useCallback(() => {
@@ -171,7 +158,8 @@ export function MirvaleProvider({ children }: { children: ReactNode }) {
       return null;
     }
     try {
-      const snap = await invokeCommand<Snapshot>('get_snapshot');
+      const inicial = tomarSnapshotInicial();
+      const snap = inicial ? ((await inicial) as Snapshot) : await invokeCommand<Snapshot>('get_snapshot');
       setHistorias(snap?.historias ?? []);
       setMedios(snap?.medios ?? []);
       setAjustes(mezclarAjustes(snap?.ajustes));
@@ -202,12 +190,18 @@ export function MirvaleProvider({ children }: { children: ReactNode }) {
         const stats = await invokeCommand<SyncStats>('sync_feeds', { regions: regions ?? null });
         setSyncResult(stats);
         await loadSnapshot();
-        if (!silent) showToast(textoSincronizado(stats));
+        // A sync in which no outlet answered failed, even though the command itself succeeded.
+        const fallo = falloSincronizacion(stats);
+        if (fallo) setErrorMsg(fallo);
+        if (!silent) {
+          if (fallo) showToast(`Error al sincronizar: ${fallo}`, 'error');
+          else showToast(textoSincronizado(stats));
+        }
         return stats;
       } catch (error) {
         const texto = textoError(error);
         setErrorMsg(texto);
-        if (!silent) showToast(`Error al sincronizar: ${texto}`);
+        if (!silent) showToast(`Error al sincronizar: ${texto}`, 'error');
         return null;
       } finally {
         syncingRef.current = false;
@@ -477,7 +471,7 @@ export function MirvaleProvider({ children }: { children: ReactNode }) {
     <MirvaleContext.Provider value={value}>
       {children}
       <VideoModal video={video} onClose={() => setVideo(null)} onOpenExternal={(u) => void openExternal(u).catch(() => undefined)} />
-      <Toast texto={toast?.texto ?? null} onClose={cerrarToast} />
+      <Toast texto={toast?.texto ?? null} tono={toast?.tono} onClose={cerrarToast} />
     </MirvaleContext.Provider>
   );
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { debeSincronizarAlInicio, periodoSincronizacionMs, textoSincronizado } from './sincronizacion';
+import { debeSincronizarAlInicio, falloSincronizacion, periodoSincronizacionMs, textoSincronizado } from './sincronizacion';
 import { AJUSTES_POR_DEFECTO, mezclarAjustes, type Historia } from './tipos';
 
 const ahora = 1_800_000_000;
@@ -37,6 +37,22 @@ describe('sync toast', () => {
     expect(textoSincronizado({ ...base, duracion_ms: 4250 })).toBe('Actualizado: 9/10 medios · 12 historias (4.3 s)');
     expect(textoSincronizado({ ...base, duracion_ms: 800 })).toBe('Actualizado: 9/10 medios · 12 historias (0.8 s)');
     expect(textoSincronizado({ ...base, duracion_ms: 12000 })).toBe('Actualizado: 9/10 medios · 12 historias (12.0 s)');
+  });
+});
+
+describe('failed sync', () => {
+  const base = { medios_consultados: 10, medios_ok: 0, medios_error: 10, articulos_nuevos: 0, articulos_totales: 0, historias_activas: 0, duracion_ms: 900, timestamp: 0 };
+  const errores = [
+    { medio: 'El Mostrador', url: 'https://m.example/rss', error: 'HTTP 503' },
+    { medio: 'Medio X', url: 'https://x.example/feed', error: 'tiempo agotado' },
+  ];
+  it.each([
+    ['no outlet answered: the first error is named', { ...base, errores }, 'ningún medio respondió · El Mostrador (HTTP 503)'],
+    ['no outlet answered and no error was listed', { ...base, errores: [] }, 'ningún medio respondió'],
+    ['one outlet answered', { ...base, medios_ok: 1, medios_error: 9, errores }, null],
+    ['no outlet was asked', { ...base, medios_consultados: 0, medios_error: 0, errores: [] }, null],
+  ])('%s', (_caso, stats, esperado) => {
+    expect(falloSincronizacion(stats)).toBe(esperado);
   });
 });
 

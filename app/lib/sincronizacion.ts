@@ -24,3 +24,13 @@ export function textoSincronizado(s: SyncStats): string {
   const segundos = `${Math.floor(decimas / 10)}.${decimas % 10}`;
   return `Actualizado: ${s.medios_ok}/${s.medios_consultados} medios · ${s.historias_activas} historias (${segundos} s)`;
 }
+
+/**
+ * The failure text of a sync in which no outlet answered, naming the first error; null when at
+ * least one outlet answered (or none was asked), so that the sync counts as done.
+ */
+export function falloSincronizacion(s: SyncStats): string | null {
+  if (s.medios_consultados === 0 || s.medios_ok > 0) return null;
+  const primero = s.errores?.[0];
+  return primero ? `ningún medio respondió · ${primero.medio} (${primero.error})` : 'ningún medio respondió';
+}

@@ -5,7 +5,7 @@ import type { Page } from 'playwright-core';
 import type {} from '../../app/lib/shell';
 import { startHarness, type Harness } from './browser';
 import { abrir, erroresDe, ok } from './pages';
-import { llamadas, liberar } from './fakeShell';
+import { instalarShell, llamadas, liberar } from './fakeShell';
 import { ajustes, diaDeNoticias, snapshot, syncStats } from './fixtures';
 
 let h: Harness;
@@ -58,6 +58,26 @@ describe('start-up sync', () => {
   });
 });
 
+describe('first snapshot', () => {
+  it('is asked for once, by the document head before the page code runs', async () => {
+    const shell = { answers: { get_snapshot: [ok(diaDeNoticias(ahora()))] } };
+    // With the page's scripts held back, only the head can have asked.
+    const sinCodigo = await h.newContext();
+    await instalarShell(sinCodigo, shell);
+    const quieta = await sinCodigo.newPage();
+    await quieta.route('**/_next/static/chunks/**', (route) => route.abort('blockedbyclient'));
+    await quieta.goto(h.server.origin + '/');
+    await expect.poll(async () => (await llamadas(quieta, 'get_snapshot')).length).toBe(1);
+
+    // The live page takes that answer instead of asking again.
+    const page = await abrir(h, '/', { shell });
+    await page.getByRole('heading', { name: /El Congreso aprueba/ }).waitFor();
+    await asentar(page);
+    expect(await llamadas(page, 'get_snapshot')).toHaveLength(1);
+    expect(await llamadas(page, 'sync_feeds')).toEqual([]);
+  });
+});
+
 describe('update button', () => {
   it('sends one sync for a double click and reports the result', async () => {
     const page = await abrir(h, '/', {
@@ -78,13 +98,35 @@ describe('update button', () => {
     await expect.poll(() => boton.textContent()).toContain('Actualizar');
   });
 
-  it('shows a failed sync as a toast', async () => {
+  it.each([
+    ['the command fails', { err: 'Red: sin conexión' }, 'Error al sincronizar: Red: sin conexión', true],
+    [
+      'no outlet answers',
+      ok(
+        syncStats({
+          medios_ok: 0,
+          medios_error: 10,
+          errores: [
+            { medio: 'El Mostrador', url: 'https://m.example/rss', error: 'HTTP 503' },
+            { medio: 'Medio X', url: 'https://x.example/feed', error: 'HTTP 500' },
+          ],
+        }),
+      ),
+      'Error al sincronizar: ningún medio respondió · El Mostrador (HTTP 503)',
+      true,
+    ],
+    ['one outlet of ten answers', ok(syncStats({ medios_ok: 1, medios_error: 9 })), 'Actualizado: 1/10 medios · 12 historias (4.3 s)', false],
+  ])('reports a sync in which %s', async (_caso, respuesta, texto, fallo) => {
     const page = await abrir(h, '/', {
-      shell: { answers: { get_snapshot: [ok(diaDeNoticias(ahora()))], sync_feeds: [{ err: 'Red: sin conexión' }] } },
+      shell: { answers: { get_snapshot: [ok(diaDeNoticias(ahora()))], sync_feeds: [respuesta] } },
     });
     await portadaLista(page);
     await page.getByTitle('Descargar las últimas noticias de todos los medios activos').click();
-    await page.getByRole('status').getByText('Error al sincronizar: Red: sin conexión').waitFor();
+    const toast = page.getByRole('status');
+    await toast.getByText(texto, { exact: true }).waitFor();
+    // Failures show in the failure colours.
+    const fondo = await toast.evaluate((e) => getComputedStyle(e).backgroundColor);
+    expect(fondo === 'rgb(179, 38, 30)').toBe(fallo);
   });
 });
 

@@ -35,9 +35,54 @@ describe('theme', () => {
     await expect.poll(() => page.getAttribute('html', 'data-theme')).toBe('dark');
   });
 
+  // The page as painted from its markup and stylesheet alone, before any of its scripts run: the
+  // script bundles are held back, so only the head's own script can have set the theme.
+  it.each([
+    ['a stored dark theme', 'dark', 'light', 'dark', 'rgb(15, 21, 30)'],
+    ['a stored light theme on a dark system', 'light', 'dark', 'light', 'rgb(255, 255, 255)'],
+    ['nothing stored on a dark system', null, 'dark', 'dark', 'rgb(15, 21, 30)'],
+    ['an unknown stored value on a light system', 'sepia', 'light', 'light', 'rgb(255, 255, 255)'],
+  ] as const)('%s is in place at the first paint', async (_caso, guardado, sistema, tema, fondo) => {
+    const context = await h.newContext({ colorScheme: sistema, viewport: { width: 1280, height: 860 } });
+    if (guardado !== null) {
+      await context.addInitScript((valor) => window.localStorage.setItem('mirvale-theme', valor), guardado);
+    }
+    const page = await context.newPage();
+    await page.route('**/_next/static/chunks/**', (route) => route.abort('blockedbyclient'));
+    await page.goto(h.server.origin + '/guia/');
+    await page.getByRole('heading', { name: 'Cómo usar Zelvra' }).waitFor();
+    expect(await page.getAttribute('html', 'data-theme')).toBe(tema);
+    expect(await estilo(page, 'body', 'background-color')).toBe(fondo);
+    // The scripts really were held back: the theme button still has its markup's label.
+    expect(await page.getByRole('button', { name: 'Cambiar a modo oscuro' }).count()).toBe(1);
+  });
+
   it('follows the system preference when nothing is stored', async () => {
     const page = await abrir(h, '/metodologia/', { colorScheme: 'dark' });
     await expect.poll(() => page.getAttribute('html', 'data-theme')).toBe('dark');
+  });
+});
+
+describe('footer', () => {
+  it.each([
+    ['a short page in a tall window', '/historia/', { width: 1280, height: 1600 }, true],
+    ['a long page', '/guia/', { width: 1280, height: 700 }, false],
+  ])('%s', async (_caso, ruta, viewport, alFondo) => {
+    const page = await abrir(h, ruta, { viewport });
+    await page.locator('.site-footer').waitFor();
+    const { fondoPie, altoDocumento } = await page.evaluate(() => ({
+      fondoPie: document.querySelector('.site-footer')!.getBoundingClientRect().bottom,
+      altoDocumento: document.documentElement.scrollHeight,
+    }));
+    if (alFondo) {
+      // The footer ends at the window's bottom edge, and nothing scrolls.
+      expect(Math.round(fondoPie)).toBe(viewport.height);
+      expect(altoDocumento).toBe(viewport.height);
+    } else {
+      // A long page keeps it after its content.
+      expect(fondoPie).toBeGreaterThan(viewport.height);
+      expect(Math.round(fondoPie)).toBe(altoDocumento);
+    }
   });
 });
 
