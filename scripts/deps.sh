@@ -12,6 +12,9 @@ APT_PACKAGES=(
   libre2-dev libicu-dev libbrotli-dev libwebkit2gtk-4.1-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
   xvfb xauth dbus-x11 chromium nodejs npm
+  # The pages use emoji for flags, formats and actions; without a colour emoji font they show as
+  # empty boxes.
+  fonts-noto-color-emoji
 )
 
 as_root() {
