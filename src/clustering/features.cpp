@@ -140,6 +140,7 @@ TokenId TokenDictionary::find_or_add(std::string_view token, uint64_t hash) {
 }
 
 void TokenDictionary::reserve(size_t tokens) {
+  texts_.reserve(tokens);
   if (slots_.size() < 2 * tokens + 2) grow(2 * tokens + 2);
 }
 

@@ -39,6 +39,17 @@ void append_normalized(std::string_view text, std::string& out) {
       }
       continue;
     }
+    const auto lead = static_cast<unsigned char>(c);
+    if (lead >= 0xC2 && lead <= 0xDF && pos + 1 < text.size() &&
+        (static_cast<unsigned char>(text[pos + 1]) & 0xC0) == 0x80) {
+      // A two-byte character: only U+00C0..U+00FF (lead byte C3) can be a letter of the table.
+      if (lead == 0xC3) {
+        const char base = kLatin1Letters[static_cast<unsigned char>(text[pos + 1]) - 0x80];
+        if (base != '.') *w++ = base;
+      }
+      pos += 2;
+      continue;
+    }
     const char32_t cp = next_code_point(text, pos);
     if (cp >= 0xC0 && cp <= 0xFF) {
       const char base = kLatin1Letters[cp - 0xC0];

@@ -182,12 +182,16 @@ void marker_text(std::string_view titulo, std::string_view bajada, std::string& 
   }
 }
 
-// The markers by their first byte, so that one pass over a text tries each position only against
-// the markers that can start there.
+// The markers by their first two bytes, so that one pass over a text compares a position only
+// with the markers that start with the same two bytes.
 struct MarkerIndex {
   std::array<bool, 256> starts{};
+  std::array<std::vector<std::string_view>, 256> by_first;
   MarkerIndex() {
-    for (std::string_view m : kWireMarkers) starts[static_cast<unsigned char>(m.front())] = true;
+    for (std::string_view m : kWireMarkers) {
+      starts[static_cast<unsigned char>(m[0])] = true;
+      by_first[static_cast<unsigned char>(m[0])].push_back(m);
+    }
   }
 };
 
@@ -198,11 +202,10 @@ bool has_wire_marker(std::string_view titulo, std::string_view bajada) {
   thread_local std::string text;  // kept between calls: every member of a run is checked
   marker_text(titulo, bajada, text);
   const std::string_view v(text);
-  for (size_t i = 0; i < v.size(); ++i) {
+  for (size_t i = 0; i + 1 < v.size(); ++i) {
     if (!index.starts[static_cast<unsigned char>(v[i])]) continue;
-    const std::string_view rest = v.substr(i);
-    for (std::string_view marker : kWireMarkers) {
-      if (rest.starts_with(marker)) return true;
+    for (std::string_view marker : index.by_first[static_cast<unsigned char>(v[i])]) {
+      if (marker[1] == v[i + 1] && v.substr(i).starts_with(marker)) return true;
     }
   }
   return false;

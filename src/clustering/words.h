@@ -1,5 +1,6 @@
-// Word splitting and character classes for clustering, with a fast path for ASCII: the texts are
-// mostly ASCII, so only bytes of 0x80 and above are decoded and looked up in the Unicode tables.
+// Word splitting and character classes for clustering, with fast paths for ASCII and two-byte
+// characters (Latin letters with accents): only longer characters are decoded and looked up in the
+// Unicode tables.
 // Every answer equals that of the Unicode helpers in text/unicode.h.
 #pragma once
 
@@ -31,9 +32,16 @@ void for_each_word(std::string_view text, Visit&& visit) {
   while (i < text.size()) {
     const size_t at = i;
     bool space;
-    if (is_ascii_byte(text[i])) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
       space = is_ascii_space(text[i]);
       ++i;
+    } else if (c >= 0xC2 && c <= 0xDF && i + 1 < text.size() &&
+               (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+      // A two-byte character: white space only when it is U+0085 or U+00A0.
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      space = c == 0xC2 && (next == 0x85 || next == 0xA0);
+      i += 2;
     } else {
       space = is_white_space(next_code_point(text, i));
     }
