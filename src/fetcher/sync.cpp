@@ -6,12 +6,12 @@
 
 #include "clustering/cluster_stories.h"
 #include "fetcher/discovery_helpers.h"
-#include "main/ajustes.h"
-#include "main/clock.h"
-#include "main/db.h"
-#include "main/json_writer.h"
-#include "main/storage_read.h"
-#include "main/storage_write.h"
+#include "storage/ajustes.h"
+#include "core/clock.h"
+#include "storage/db.h"
+#include "core/json_writer.h"
+#include "storage/storage_read.h"
+#include "storage/storage_write.h"
 #include "text/unicode.h"
 #include "translate/translate_items.h"
 

@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "main/app_state.h"
-#include "main/dispatcher.h"
+#include "storage/app_state.h"
+#include "commands/dispatcher.h"
 #include "main/setup.h"
 #include "platform/reply.h"
 #include "shell/app_config.h"

@@ -6,9 +6,9 @@
 #include <system_error>
 
 #include "main/catalogue.h"
-#include "main/legacy_copy.h"
-#include "main/records_json.h"
-#include "main/schema.h"
+#include "storage/legacy_copy.h"
+#include "core/records_json.h"
+#include "storage/schema.h"
 #include "platform/folders.h"
 
 namespace zelvra {

@@ -7,10 +7,10 @@
 
 #include <set>
 
-#include "main/clock.h"
-#include "main/dispatcher.h"
+#include "core/clock.h"
+#include "commands/dispatcher.h"
 #include "main/setup.h"
-#include "main/storage_fixture.h"
+#include "storage/storage_fixture.h"
 #include "support/loopback_server.h"
 
 namespace zelvra {

@@ -3,10 +3,10 @@
 #include <ctime>
 #include <string>
 
-#include "main/app_state.h"
-#include "main/db.h"
-#include "main/dispatcher.h"
-#include "main/schema.h"
+#include "storage/app_state.h"
+#include "storage/db.h"
+#include "commands/dispatcher.h"
+#include "storage/schema.h"
 #include "main/setup.h"
 #include "shell_harness.h"
 #include "support/loopback_server.h"

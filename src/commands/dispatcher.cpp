@@ -1,0 +1,145 @@
+#include "commands/dispatcher.h"
+
+#include <exception>
+
+#include "fetcher/sync.h"
+#include "storage/ajustes.h"
+#include "commands/snapshot.h"
+#include "platform/task_runtime.h"
+#include "commands/translate_commands.h"
+
+namespace zelvra {
+
+namespace {
+
+// Commands whose bodies are not part of this build answer so, naming themselves, instead of
+// pretending to succeed.
+Result<std::string> not_available(const CommandContext& ctx) {
+  return Error{"El comando " + std::string(ctx.name) + " aún no está disponible"};
+}
+
+Result<std::string> get_snapshot_command(const CommandContext& ctx) { return get_snapshot(ctx.state.db_path); }
+
+Result<std::string> sync_feeds_command(const CommandContext& ctx) {
+  auto regions = ctx.args.optional_text_list("regions");
+  if (!regions) return Error{regions.error()};
+  auto stats = run_sync(ctx.state, *regions);
+  if (!stats) return Error{stats.error()};
+  return sync_stats_json(*stats);
+}
+
+// A record whose reader lives with its command: until then only its shape is checked.
+Status record_shape(const CommandArgs& args, std::string_view key, std::string_view record) {
+  const Json* v = args.find(key);
+  if (v == nullptr) return args.missing(key);
+  if (!v->is_object() && !v->is_array()) {
+    return args.invalid(key, invalid_type(*v, "struct " + std::string(record)).message);
+  }
+  return {};
+}
+
+template <typename T>
+Status status_of(const Result<T>& r) {
+  if (r) return {};
+  return Error{r.error()};
+}
+
+const std::vector<CommandSpec>& command_table() {
+  using F = ArgForm;
+  static const std::vector<CommandSpec> table = {
+      {"get_snapshot", Runs::Inline, {}, get_snapshot_command},
+      {"agregar_medio", Runs::Task, {{"input", F::NuevoMedioInput}}, not_available},
+      {"editar_medio", Runs::Inline, {{"input", F::EditarMedioInput}}, not_available},
+      {"eliminar_medio", Runs::Inline, {{"slug", F::Text}}, not_available},
+      {"toggle_favorito", Runs::Inline, {{"slug", F::Text}, {"favorito", F::Flag}}, not_available},
+      {"toggle_suscripcion", Runs::Inline, {{"slug", F::Text}, {"suscrito", F::Flag}}, not_available},
+      {"save_ajustes", Runs::Inline, {{"ajustes", F::Ajustes}}, not_available},
+      {"purge_now", Runs::Inline, {{"retentionDays", F::Integer}}, not_available},
+      {"check_cli_status", Runs::Inline, {}, not_available},
+      {"sync_feeds", Runs::Task, {{"regions", F::OptionalTextList}}, sync_feeds_command},
+      {"discover_outlet", Runs::Task, {{"url", F::Text}}, not_available},
+      {"open_reader", Runs::Task,
+       {{"url", F::Text}, {"titulo", F::Text}, {"medioSlug", F::OptionalText}, {"translated", F::Flag}},
+       not_available},
+      {"open_outlet_login", Runs::Task, {{"url", F::Text}, {"nombre", F::Text}}, not_available},
+      {"translate_story", Runs::Task, {{"historiaId", F::Text}}, translate_story_command},
+      {"translate_article", Runs::Task,
+       {{"articuloId", F::Text}, {"titulo", F::Text}, {"bajada", F::Text}},
+       translate_article_command},
+      {"analyze_story_ai", Runs::Task, {{"historiaId", F::Text}}, not_available},
+      {"test_ai_connection", Runs::Task, {{"ajustes", F::Ajustes}}, not_available},
+      {"list_local_models", Runs::Task, {{"provider", F::Text}, {"baseUrl", F::Text}}, not_available},
+      {"connect_cli_auth", Runs::Inline, {{"tool", F::Text}}, not_available},
+  };
+  return table;
+}
+
+void run_command(const CommandSpec& spec, const AppState& state, const Json& payload, const Reply& reply) {
+  try {
+    CommandArgs args(spec.name, payload);
+    if (Status s = check_command_args(spec, args); !s) {
+      reply.reject(s.error());
+      return;
+    }
+    CommandContext ctx{state, spec.name, args};
+    auto answer = spec.body(ctx);
+    if (answer) {
+      reply.resolve(std::move(*answer));
+    } else {
+      reply.reject(answer.error());
+    }
+  } catch (...) {
+    reply.reject(current_exception_text());
+  }
+}
+
+}  // namespace
+
+const CommandSpec* find_command(std::string_view name) {
+  for (const auto& spec : command_table()) {
+    if (spec.name == name) return &spec;
+  }
+  return nullptr;
+}
+
+std::vector<std::string_view> command_names() {
+  std::vector<std::string_view> names;
+  for (const auto& spec : command_table()) names.push_back(spec.name);
+  return names;
+}
+
+Status check_command_args(const CommandSpec& spec, const CommandArgs& args) {
+  for (const auto& arg : spec.args) {
+    Status s;
+    switch (arg.form) {
+      case ArgForm::Text: s = status_of(args.text(arg.key)); break;
+      case ArgForm::OptionalText: s = status_of(args.optional_text(arg.key)); break;
+      case ArgForm::Flag: s = status_of(args.flag(arg.key)); break;
+      case ArgForm::Integer: s = status_of(args.integer(arg.key)); break;
+      case ArgForm::OptionalTextList: s = status_of(args.optional_text_list(arg.key)); break;
+      case ArgForm::Ajustes: s = status_of(args.record<Ajustes>(arg.key, parse_ajustes)); break;
+      case ArgForm::NuevoMedioInput: s = record_shape(args, arg.key, "NuevoMedioInput"); break;
+      case ArgForm::EditarMedioInput: s = record_shape(args, arg.key, "EditarMedioInput"); break;
+    }
+    if (!s) return s;
+  }
+  return {};
+}
+
+bool dispatch_command(const AppState& state, std::string_view name, const Json& args, Reply reply) {
+  const CommandSpec* spec = find_command(name);
+  if (spec == nullptr) return false;
+  if (spec->runs == Runs::Inline) {
+    run_command(*spec, state, args, reply);
+    return true;
+  }
+  try {
+    spawn([spec, state, payload = args, reply] { run_command(*spec, state, payload, reply); },
+          [reply](std::string error) { reply.reject(std::move(error)); });
+  } catch (...) {
+    reply.reject(current_exception_text());  // the task could not be started
+  }
+  return true;
+}
+
+}  // namespace zelvra
