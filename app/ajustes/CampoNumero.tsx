@@ -1,6 +1,6 @@
 'use client';
 
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { numeroDeCampo } from '../lib/ajustes';
 
 // A number field bound to one setting. While the user types, the field keeps the typed text (so it
@@ -24,10 +24,11 @@ export function CampoNumero({
   onCambio: (n: number) => void;
 }) {
   const [texto, setTexto] = useState<string | null>(null);
-
-  useEffect(() => {
+  const [visto, setVisto] = useState(valor);
+  if (visto !== valor) {
+    setVisto(valor);
     if (texto !== null && numeroDeCampo(texto, porDefecto) !== valor) setTexto(null);
-  }, [valor, texto, porDefecto]);
+  }
 
   return (
     <div className="form-row">

@@ -40,8 +40,13 @@ export default function AjustesPage() {
   } = useMirvale();
 
   // The form is a copy of the shared settings, replaced whenever a snapshot reload brings new ones.
+  // The replacement happens while rendering, so no edit made in between can be overwritten late.
   const [form, setForm] = useState<Ajustes>(ajustes);
-  useEffect(() => setForm(ajustes), [ajustes]);
+  const [copiados, setCopiados] = useState<Ajustes>(ajustes);
+  if (copiados !== ajustes) {
+    setCopiados(ajustes);
+    setForm(ajustes);
+  }
 
   const [guardando, setGuardando] = useState(false);
   const [probando, setProbando] = useState(false);
