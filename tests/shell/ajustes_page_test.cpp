@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "main/ajustes.h"
-#include "main/app_state.h"
-#include "main/db.h"
-#include "main/dispatcher.h"
-#include "main/schema.h"
+#include "storage/ajustes.h"
+#include "storage/app_state.h"
+#include "storage/db.h"
+#include "commands/dispatcher.h"
+#include "storage/schema.h"
 #include "shell_harness.h"
 
 namespace zelvra::testing {
