@@ -144,11 +144,21 @@ TEST_F(TranslationBarTest, ClickTranslatesInBatchesWithinTheLimitsAndSwitchesBac
 }
 
 TEST_F(TranslationBarTest, ReaderOpenedTranslatedStartsByItselfAndPicksUpLaterParagraphs) {
-  site_->page("/auto", page("en", "<main><p>The central bank kept its rate unchanged.</p>"
+  // The page notes every status the bar shows, from before the bar exists.
+  site_->page("/auto", page("en", "<script>window.__statuses = [];"
+                                  "new MutationObserver(() => {"
+                                  "  const bar = document.getElementById('zelvra-tr-bar');"
+                                  "  const text = bar ? bar.firstChild.textContent : null;"
+                                  "  if (text && text !== window.__statuses[window.__statuses.length - 1])"
+                                  "    window.__statuses.push(text);"
+                                  "}).observe(document.documentElement, {childList: true, subtree: true, characterData: true});"
+                                  "</script>"
+                                  "<main><p>The central bank kept its rate unchanged.</p>"
                                   "<p>Markets had expected that outcome for weeks.</p></main>"));
   open("/auto", true);
-  EXPECT_EQ(in_reader("return " + std::string(kBar) + ".status;"), "🌐 Preparando traducción…");
   wait_status("🌐 Traducido al español");
+  EXPECT_EQ(in_reader("return window.__statuses;"),
+            nlohmann::json({"🌐 Preparando traducción…", "🌐 Traduciendo (1/1)…", "🌐 Traducido al español"}));
   EXPECT_EQ(texts("main p"), (std::vector<std::string>{"ES:The central bank kept its rate unchanged.",
                                                        "ES:Markets had expected that outcome for weeks."}));
   // A paragraph loaded after the first pass is translated by the second one.
@@ -159,7 +169,7 @@ TEST_F(TranslationBarTest, ReaderOpenedTranslatedStartsByItselfAndPicksUpLaterPa
             "ES:Analysts now expect a cut in March.");
 }
 
-TEST_F(TranslationBarTest, FailingTextKeepsItsOriginal) {
+TEST_F(TranslationBarTest, FailingTextsKeepTheirOriginal) {
   site_->page("/falla", page("en", "<article><p>  The FALLA paragraph cannot be translated.  </p>"
                                    "<p>This one translates fine.</p></article>"));
   open("/falla");
@@ -168,6 +178,21 @@ TEST_F(TranslationBarTest, FailingTextKeepsItsOriginal) {
   wait_status("🌐 Traducido al español");
   EXPECT_EQ(texts("article p"), (std::vector<std::string>{"  The FALLA paragraph cannot be translated.  ",
                                                           "ES:This one translates fine."}));
+
+  // A batch the program cannot read (a lone surrogate is no text): no answer comes, the batch keeps
+  // its texts after its time-out, nothing is asked, and the bar is free again.
+  site_->page("/solitario", page("en", "<article><p id=\"p\"></p></article><script>"
+                                       "document.getElementById('p').textContent = 'Lone \\ud800 half of a pair';"
+                                       "</script>"));
+  open("/solitario");
+  wait_status("🌐 Idioma extranjero");
+  const auto asked_before = translator_.asked().size();
+  click_toggle();
+  EXPECT_EQ(wait_status("🌐 Traducido al español").at("toggle"), "Ver original");
+  EXPECT_EQ(in_reader("return document.getElementById('p').textContent === 'Lone \\ud800 half of a pair';"), true);
+  EXPECT_EQ(translator_.asked().size(), asked_before);
+  click_toggle();
+  EXPECT_EQ(wait_status("🌐 Texto original").at("toggle"), "Traducir (ES)");
 }
 
 TEST_F(TranslationBarTest, TranslationWithQuotesScriptTagsAndSeparatorsStaysText) {
