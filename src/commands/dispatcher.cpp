@@ -4,6 +4,7 @@
 
 #include "fetcher/sync.h"
 #include "storage/ajustes.h"
+#include "commands/reader_commands.h"
 #include "commands/snapshot.h"
 #include "platform/task_runtime.h"
 #include "commands/translate_commands.h"
@@ -60,8 +61,8 @@ const std::vector<CommandSpec>& command_table() {
       {"discover_outlet", Runs::Task, {{"url", F::Text}}, not_available},
       {"open_reader", Runs::Task,
        {{"url", F::Text}, {"titulo", F::Text}, {"medioSlug", F::OptionalText}, {"translated", F::Flag}},
-       not_available},
-      {"open_outlet_login", Runs::Task, {{"url", F::Text}, {"nombre", F::Text}}, not_available},
+       open_reader_command},
+      {"open_outlet_login", Runs::Task, {{"url", F::Text}, {"nombre", F::Text}}, open_outlet_login_command},
       {"translate_story", Runs::Task, {{"historiaId", F::Text}}, translate_story_command},
       {"translate_article", Runs::Task,
        {{"articuloId", F::Text}, {"titulo", F::Text}, {"bajada", F::Text}},
@@ -74,14 +75,15 @@ const std::vector<CommandSpec>& command_table() {
   return table;
 }
 
-void run_command(const CommandSpec& spec, const AppState& state, const Json& payload, const Reply& reply) {
+void run_command(const CommandSpec& spec, const AppState& state, const Json& payload, const Reply& reply,
+                 ReaderOpener* reader) {
   try {
     CommandArgs args(spec.name, payload);
     if (Status s = check_command_args(spec, args); !s) {
       reply.reject(s.error());
       return;
     }
-    CommandContext ctx{state, spec.name, args};
+    CommandContext ctx{state, spec.name, args, reader};
     auto answer = spec.body(ctx);
     if (answer) {
       reply.resolve(std::move(*answer));
@@ -126,15 +128,16 @@ Status check_command_args(const CommandSpec& spec, const CommandArgs& args) {
   return {};
 }
 
-bool dispatch_command(const AppState& state, std::string_view name, const Json& args, Reply reply) {
+bool dispatch_command(const AppState& state, std::string_view name, const Json& args, Reply reply,
+                      ReaderOpener* reader) {
   const CommandSpec* spec = find_command(name);
   if (spec == nullptr) return false;
   if (spec->runs == Runs::Inline) {
-    run_command(*spec, state, args, reply);
+    run_command(*spec, state, args, reply, reader);
     return true;
   }
   try {
-    spawn([spec, state, payload = args, reply] { run_command(*spec, state, payload, reply); },
+    spawn([spec, state, payload = args, reply, reader] { run_command(*spec, state, payload, reply, reader); },
           [reply](std::string error) { reply.reject(std::move(error)); });
   } catch (...) {
     reply.reject(current_exception_text());  // the task could not be started

@@ -14,6 +14,7 @@
 
 #include "storage/app_state.h"
 #include "commands/command_args.h"
+#include "commands/reader_opener.h"
 #include "core/json_reader.h"
 #include "core/result.h"
 #include "platform/reply.h"
@@ -42,6 +43,7 @@ struct CommandContext {
   const AppState& state;
   std::string_view name;
   const CommandArgs& args;  // already checked against the command's ArgSpecs
+  ReaderOpener* reader = nullptr;  // the reader window; none where there are no windows
 };
 
 // A command body answers JSON text ("null" when it has nothing to say) or an error text.
@@ -62,6 +64,9 @@ std::vector<std::string_view> command_names();
 // Reads every argument of `spec` in order; the first failure is the invalid-args text.
 Status check_command_args(const CommandSpec& spec, const CommandArgs& args);
 
-bool dispatch_command(const AppState& state, std::string_view name, const Json& args, Reply reply);
+// `reader` opens the reader window for the commands that need it; it must outlive every command
+// started with it. Without one those commands answer that the reader is not available.
+bool dispatch_command(const AppState& state, std::string_view name, const Json& args, Reply reply,
+                      ReaderOpener* reader = nullptr);
 
 }  // namespace zelvra

@@ -128,9 +128,12 @@ TEST(Dispatcher, ArgumentFormsAndTexts) {
     ASSERT_TRUE(r.handled) << c.name;
     ASSERT_TRUE(r.answer) << c.name;
     if (c.error.empty()) {
-      // Accepted arguments reach the body: it answers, or says it is not available yet.
+      // Accepted arguments reach the body: it answers, or says it is not available yet (or, for
+      // the reader, that there is no window here).
       if (!r.answer->ok) {
-        EXPECT_EQ(r.answer->payload, "El comando " + c.name + " aún no está disponible") << c.name << " " << c.args;
+        const std::string expected = c.name.rfind("open_", 0) == 0 ? "La ventana lectora no está disponible"
+                                                                   : "El comando " + c.name + " aún no está disponible";
+        EXPECT_EQ(r.answer->payload, expected) << c.name << " " << c.args;
       }
     } else {
       EXPECT_FALSE(r.answer->ok) << c.name;
