@@ -4,6 +4,7 @@
 
 #include "fetcher/sync.h"
 #include "storage/ajustes.h"
+#include "commands/ai_commands.h"
 #include "commands/reader_commands.h"
 #include "commands/snapshot.h"
 #include "platform/task_runtime.h"
@@ -67,9 +68,9 @@ const std::vector<CommandSpec>& command_table() {
       {"translate_article", Runs::Task,
        {{"articuloId", F::Text}, {"titulo", F::Text}, {"bajada", F::Text}},
        translate_article_command},
-      {"analyze_story_ai", Runs::Task, {{"historiaId", F::Text}}, not_available},
-      {"test_ai_connection", Runs::Task, {{"ajustes", F::Ajustes}}, not_available},
-      {"list_local_models", Runs::Task, {{"provider", F::Text}, {"baseUrl", F::Text}}, not_available},
+      {"analyze_story_ai", Runs::Task, {{"historiaId", F::Text}}, analyze_story_ai_command},
+      {"test_ai_connection", Runs::Task, {{"ajustes", F::Ajustes}}, test_ai_connection_command},
+      {"list_local_models", Runs::Task, {{"provider", F::Text}, {"baseUrl", F::Text}}, list_local_models_command},
       {"connect_cli_auth", Runs::Inline, {{"tool", F::Text}}, not_available},
   };
   return table;
