@@ -4,6 +4,7 @@
 
 #include "fetcher/sync.h"
 #include "storage/ajustes.h"
+#include "commands/cli_commands.h"
 #include "commands/snapshot.h"
 #include "platform/task_runtime.h"
 #include "commands/translate_commands.h"
@@ -55,7 +56,7 @@ const std::vector<CommandSpec>& command_table() {
       {"toggle_suscripcion", Runs::Inline, {{"slug", F::Text}, {"suscrito", F::Flag}}, not_available},
       {"save_ajustes", Runs::Inline, {{"ajustes", F::Ajustes}}, not_available},
       {"purge_now", Runs::Inline, {{"retentionDays", F::Integer}}, not_available},
-      {"check_cli_status", Runs::Inline, {}, not_available},
+      {"check_cli_status", Runs::Inline, {}, check_cli_status_command},
       {"sync_feeds", Runs::Task, {{"regions", F::OptionalTextList}}, sync_feeds_command},
       {"discover_outlet", Runs::Task, {{"url", F::Text}}, not_available},
       {"open_reader", Runs::Task,
@@ -69,7 +70,7 @@ const std::vector<CommandSpec>& command_table() {
       {"analyze_story_ai", Runs::Task, {{"historiaId", F::Text}}, not_available},
       {"test_ai_connection", Runs::Task, {{"ajustes", F::Ajustes}}, not_available},
       {"list_local_models", Runs::Task, {{"provider", F::Text}, {"baseUrl", F::Text}}, not_available},
-      {"connect_cli_auth", Runs::Inline, {{"tool", F::Text}}, not_available},
+      {"connect_cli_auth", Runs::Inline, {{"tool", F::Text}}, connect_cli_auth_command},
   };
   return table;
 }
