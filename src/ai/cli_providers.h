@@ -1,11 +1,14 @@
-// The AI providers reached through a command-line tool the user is signed in to.
+// The AI providers that are command-line tools the user signed in to: Codex ("chatgpt-plus",
+// "chatgpt_cli"), Claude ("claude-cli") and Antigravity ("gemini-cli").
 //
-// `provider` is one of "chatgpt-plus", "chatgpt_cli", "claude-cli", "gemini-cli"; `model` is the
-// trimmed ai_model setting (possibly empty); `effort` the trimmed ai_reasoning_effort, or "low"
-// when that is empty. Runs one tool to its end or its time limit and answers the tool's reply or
-// an error text in Spanish for the page.
+// Each call locates its tool (cli_finders.h), runs it once as a child process with the prompt
+// (never through a shell), waits at most 120 seconds and turns its output into an AiReply or a
+// Spanish error text. The tools run in private working folders under the temporary folder
+// (mode 0700, owned by us); a folder that someone else prepared is refused. A tool still running at
+// the limit is killed.
 #pragma once
 
+#include <chrono>
 #include <string_view>
 
 #include "ai/ai_reply.h"
@@ -13,7 +16,12 @@
 
 namespace zelvra {
 
+// `model` is the trimmed model setting, `effort` the trimmed effort setting or "low".
 Result<AiReply> call_cli_provider(std::string_view provider, std::string_view model, std::string_view effort,
                                   std::string_view system, std::string_view user);
+
+// The same with another time limit (tests).
+Result<AiReply> call_cli_provider(std::string_view provider, std::string_view model, std::string_view effort,
+                                  std::string_view system, std::string_view user, std::chrono::milliseconds limit);
 
 }  // namespace zelvra

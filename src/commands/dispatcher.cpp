@@ -5,6 +5,7 @@
 #include "fetcher/sync.h"
 #include "storage/ajustes.h"
 #include "commands/ai_commands.h"
+#include "commands/cli_commands.h"
 #include "commands/reader_commands.h"
 #include "commands/snapshot.h"
 #include "platform/task_runtime.h"
@@ -57,7 +58,7 @@ const std::vector<CommandSpec>& command_table() {
       {"toggle_suscripcion", Runs::Inline, {{"slug", F::Text}, {"suscrito", F::Flag}}, not_available},
       {"save_ajustes", Runs::Inline, {{"ajustes", F::Ajustes}}, not_available},
       {"purge_now", Runs::Inline, {{"retentionDays", F::Integer}}, not_available},
-      {"check_cli_status", Runs::Inline, {}, not_available},
+      {"check_cli_status", Runs::Inline, {}, check_cli_status_command},
       {"sync_feeds", Runs::Task, {{"regions", F::OptionalTextList}}, sync_feeds_command},
       {"discover_outlet", Runs::Task, {{"url", F::Text}}, not_available},
       {"open_reader", Runs::Task,
@@ -71,7 +72,7 @@ const std::vector<CommandSpec>& command_table() {
       {"analyze_story_ai", Runs::Task, {{"historiaId", F::Text}}, analyze_story_ai_command},
       {"test_ai_connection", Runs::Task, {{"ajustes", F::Ajustes}}, test_ai_connection_command},
       {"list_local_models", Runs::Task, {{"provider", F::Text}, {"baseUrl", F::Text}}, list_local_models_command},
-      {"connect_cli_auth", Runs::Inline, {{"tool", F::Text}}, not_available},
+      {"connect_cli_auth", Runs::Inline, {{"tool", F::Text}}, connect_cli_auth_command},
   };
   return table;
 }
