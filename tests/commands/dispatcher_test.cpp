@@ -118,7 +118,7 @@ TEST(Dispatcher, ArgumentFormsAndTexts) {
       {"list_local_models", R"({"provider":"ollama"})",
        "invalid args `baseUrl` for command `list_local_models`: command list_local_models missing required key "
        "baseUrl"},
-      {"connect_cli_auth", R"({"tool":"codex"})", ""},
+      {"connect_cli_auth", R"({"tool":"ninguna"})", "Proveedor no usa login CLI: ninguna"},
       {"check_cli_status", R"(null)", ""},
   };
   StorageFixture f;
