@@ -7,6 +7,7 @@
 #include "commands/snapshot.h"
 #include "commands/agregar_medio.h"
 #include "commands/ajustes_commands.h"
+#include "commands/discover_command.h"
 #include "commands/medio_commands.h"
 #include "commands/medio_inputs.h"
 #include "platform/task_runtime.h"
@@ -51,7 +52,7 @@ const std::vector<CommandSpec>& command_table() {
       {"purge_now", Runs::Inline, {{"retentionDays", F::Integer}}, purge_now_command},
       {"check_cli_status", Runs::Inline, {}, not_available},
       {"sync_feeds", Runs::Task, {{"regions", F::OptionalTextList}}, sync_feeds_command},
-      {"discover_outlet", Runs::Task, {{"url", F::Text}}, not_available},
+      {"discover_outlet", Runs::Task, {{"url", F::Text}}, discover_outlet_command},
       {"open_reader", Runs::Task,
        {{"url", F::Text}, {"titulo", F::Text}, {"medioSlug", F::OptionalText}, {"translated", F::Flag}},
        not_available},

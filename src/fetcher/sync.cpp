@@ -11,6 +11,7 @@
 #include "core/clock.h"
 #include "storage/db.h"
 #include "core/json_writer.h"
+#include "net/url.h"
 #include "storage/storage_read.h"
 #include "storage/storage_write.h"
 #include "text/unicode.h"
@@ -39,7 +40,9 @@ std::string sync_stats_json(const SyncStats& stats) {
 }
 
 std::string youtube_channel_feed_url(const Endpoints& endpoints, std::string_view channel_id) {
-  return endpoints.youtube + "/feeds/videos.xml?channel_id=" + std::string(channel_id);
+  // Catalogue ids are letters, digits, "-" and "_", which stay as they are; anything else a user
+  // typed is escaped so it stays inside the one query value.
+  return endpoints.youtube + "/feeds/videos.xml?channel_id=" + form_encode_component(channel_id);
 }
 
 namespace {
