@@ -8,18 +8,17 @@
 #include "commands/cli_commands.h"
 #include "commands/reader_commands.h"
 #include "commands/snapshot.h"
+#include "commands/agregar_medio.h"
+#include "commands/ajustes_commands.h"
+#include "commands/discover_command.h"
+#include "commands/medio_commands.h"
+#include "commands/medio_inputs.h"
 #include "platform/task_runtime.h"
 #include "commands/translate_commands.h"
 
 namespace zelvra {
 
 namespace {
-
-// Commands whose bodies are not part of this build answer so, naming themselves, instead of
-// pretending to succeed.
-Result<std::string> not_available(const CommandContext& ctx) {
-  return Error{"El comando " + std::string(ctx.name) + " aún no está disponible"};
-}
 
 Result<std::string> get_snapshot_command(const CommandContext& ctx) { return get_snapshot(ctx.state.db_path); }
 
@@ -29,16 +28,6 @@ Result<std::string> sync_feeds_command(const CommandContext& ctx) {
   auto stats = run_sync(ctx.state, *regions);
   if (!stats) return Error{stats.error()};
   return sync_stats_json(*stats);
-}
-
-// A record whose reader lives with its command: until then only its shape is checked.
-Status record_shape(const CommandArgs& args, std::string_view key, std::string_view record) {
-  const Json* v = args.find(key);
-  if (v == nullptr) return args.missing(key);
-  if (!v->is_object() && !v->is_array()) {
-    return args.invalid(key, invalid_type(*v, "struct " + std::string(record)).message);
-  }
-  return {};
 }
 
 template <typename T>
@@ -51,16 +40,16 @@ const std::vector<CommandSpec>& command_table() {
   using F = ArgForm;
   static const std::vector<CommandSpec> table = {
       {"get_snapshot", Runs::Inline, {}, get_snapshot_command},
-      {"agregar_medio", Runs::Task, {{"input", F::NuevoMedioInput}}, not_available},
-      {"editar_medio", Runs::Inline, {{"input", F::EditarMedioInput}}, not_available},
-      {"eliminar_medio", Runs::Inline, {{"slug", F::Text}}, not_available},
-      {"toggle_favorito", Runs::Inline, {{"slug", F::Text}, {"favorito", F::Flag}}, not_available},
-      {"toggle_suscripcion", Runs::Inline, {{"slug", F::Text}, {"suscrito", F::Flag}}, not_available},
-      {"save_ajustes", Runs::Inline, {{"ajustes", F::Ajustes}}, not_available},
-      {"purge_now", Runs::Inline, {{"retentionDays", F::Integer}}, not_available},
+      {"agregar_medio", Runs::Task, {{"input", F::NuevoMedioInput}}, agregar_medio_command},
+      {"editar_medio", Runs::Inline, {{"input", F::EditarMedioInput}}, editar_medio_command},
+      {"eliminar_medio", Runs::Inline, {{"slug", F::Text}}, eliminar_medio_command},
+      {"toggle_favorito", Runs::Inline, {{"slug", F::Text}, {"favorito", F::Flag}}, toggle_favorito_command},
+      {"toggle_suscripcion", Runs::Inline, {{"slug", F::Text}, {"suscrito", F::Flag}}, toggle_suscripcion_command},
+      {"save_ajustes", Runs::Inline, {{"ajustes", F::Ajustes}}, save_ajustes_command},
+      {"purge_now", Runs::Inline, {{"retentionDays", F::Integer}}, purge_now_command},
       {"check_cli_status", Runs::Inline, {}, check_cli_status_command},
       {"sync_feeds", Runs::Task, {{"regions", F::OptionalTextList}}, sync_feeds_command},
-      {"discover_outlet", Runs::Task, {{"url", F::Text}}, not_available},
+      {"discover_outlet", Runs::Task, {{"url", F::Text}}, discover_outlet_command},
       {"open_reader", Runs::Task,
        {{"url", F::Text}, {"titulo", F::Text}, {"medioSlug", F::OptionalText}, {"translated", F::Flag}},
        open_reader_command},
@@ -122,8 +111,8 @@ Status check_command_args(const CommandSpec& spec, const CommandArgs& args) {
       case ArgForm::Integer: s = status_of(args.integer(arg.key)); break;
       case ArgForm::OptionalTextList: s = status_of(args.optional_text_list(arg.key)); break;
       case ArgForm::Ajustes: s = status_of(args.record<Ajustes>(arg.key, parse_ajustes)); break;
-      case ArgForm::NuevoMedioInput: s = record_shape(args, arg.key, "NuevoMedioInput"); break;
-      case ArgForm::EditarMedioInput: s = record_shape(args, arg.key, "EditarMedioInput"); break;
+      case ArgForm::NuevoMedioInput: s = status_of(args.record<NuevoMedioInput>(arg.key, parse_nuevo_medio_input)); break;
+      case ArgForm::EditarMedioInput: s = status_of(args.record<EditarMedioInput>(arg.key, parse_editar_medio_input)); break;
     }
     if (!s) return s;
   }

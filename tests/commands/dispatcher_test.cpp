@@ -9,6 +9,7 @@
 
 #include <sys/wait.h>
 
+#include "commands/command_call.h"
 #include "storage/storage_fixture.h"
 
 namespace zelvra {
@@ -16,32 +17,10 @@ namespace {
 
 using testing::StorageFixture;
 
-struct Answer {
-  bool ok = false;
-  std::string payload;
-  std::thread::id thread;
-};
-
-// Dispatches and waits for the one answer (task commands answer from a worker).
-struct Call {
-  bool handled = false;
-  bool answered_on_return = false;
-  std::optional<Answer> answer;
-};
+using Call = testing::CommandCall;
 
 Call call(const AppState& state, std::string_view name, const Json& args) {
-  auto promise = std::make_shared<std::promise<Answer>>();
-  auto future = promise->get_future();
-  Reply reply([promise](bool ok, std::string payload) {
-    promise->set_value(Answer{ok, std::move(payload), std::this_thread::get_id()});
-  });
-  Call c;
-  c.handled = dispatch_command(state, name, args, reply);
-  c.answered_on_return = reply.answered();
-  if (c.handled) {
-    if (future.wait_for(std::chrono::seconds(30)) == std::future_status::ready) c.answer = future.get();
-  }
-  return c;
+  return testing::call_command(state, name, args);
 }
 
 TEST(Dispatcher, HandlesExactlyTheNineteenNames) {
@@ -180,23 +159,7 @@ TEST(Dispatcher, SnapshotFailureReachesThePage) {
 namespace zelvra {
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string out;
-};
-
-ToolRun run_tool(const std::string& args) {
-  const std::string cmd = std::string(ZELVRA_BINARY_DIR) + "/zelvra-cmd " + args + " 2>&1";
-  ToolRun r{-1, ""};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int status = pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+testing::ToolRun run_tool(const std::string& args) { return testing::run_zelvra_cmd(args); }
 
 TEST(ZelvraCmdTool, RunsOneCommandOnADatabase) {
   testing::TempDir dir;
