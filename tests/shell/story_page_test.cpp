@@ -2,10 +2,10 @@
 // follows the card's link inside the app's own scheme and the story page shows its coverage.
 #include <string>
 
-#include "main/app_state.h"
-#include "main/db.h"
-#include "main/dispatcher.h"
-#include "main/schema.h"
+#include "storage/app_state.h"
+#include "storage/db.h"
+#include "commands/dispatcher.h"
+#include "storage/schema.h"
 #include "main/setup.h"
 #include "shell_harness.h"
 
