@@ -10,13 +10,13 @@
 
 #include <unistd.h>
 
-#include "main/db.h"
-#include "main/records.h"
-#include "main/schema.h"
-#include "main/records_json.h"
-#include "main/snapshot.h"
-#include "main/storage_read.h"
-#include "main/storage_write.h"
+#include "storage/db.h"
+#include "core/records.h"
+#include "storage/schema.h"
+#include "core/records_json.h"
+#include "commands/snapshot.h"
+#include "storage/storage_read.h"
+#include "storage/storage_write.h"
 
 namespace zelvra {
 namespace {

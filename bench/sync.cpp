@@ -17,9 +17,9 @@
 #include <unistd.h>
 
 #include "fetcher/sync.h"
-#include "main/db.h"
+#include "storage/db.h"
 #include "main/setup.h"
-#include "main/storage_read.h"
+#include "storage/storage_read.h"
 #include "support/loopback_server.h"
 
 namespace zelvra {

@@ -5,9 +5,16 @@
 // Walks PAGES_DIR (a missing folder gives an empty table), compresses every regular file as one
 // Brotli stream, stores each distinct content once in OUT_BLOB, and writes OUT_SOURCE: a C++ file
 // that pulls OUT_BLOB into read-only data with the assembler's .incbin and defines
-// zelvra::embedded_page_table() over it, sorted by path. Outputs are rewritten only when their
-// content changes, so an unchanged export does not cause a rebuild.
+// zelvra::embedded_page_table() over it, sorted by path.
+//
+// The build runs it every time, so it has to be cheap when nothing changed: OUT_SOURCE.digest keeps
+// a SHA-256 digest of everything the outputs are made from (the generator itself, the blob's path,
+// every file's path and content), written after both outputs. When the digest is unchanged and the
+// outputs are there, it leaves them alone without compressing anything. Otherwise each output is
+// still rewritten only when its content changes, so an export rebuilt identically, or a rebuilt
+// generator, does not cause a recompile or a relink.
 #include <brotli/encode.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +26,7 @@
 #include <thread>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,6 +53,50 @@ void write_if_changed(const fs::path& p, const std::string& content) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
   if (!out) throw std::runtime_error("cannot write " + p.string());
+}
+
+// Incremental SHA-256 with a hex result.
+class Digest {
+ public:
+  Digest() : ctx_(EVP_MD_CTX_new(), &EVP_MD_CTX_free) {
+    if (!ctx_ || EVP_DigestInit_ex(ctx_.get(), EVP_sha256(), nullptr) != 1) {
+      throw std::runtime_error("cannot start SHA-256");
+    }
+  }
+  // Length-prefixed, so that consecutive fields cannot run into each other.
+  void field(const std::string& bytes) {
+    const std::string size = std::to_string(bytes.size()) + ":";
+    update(size);
+    update(bytes);
+  }
+  std::string hex() {
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (EVP_DigestFinal_ex(ctx_.get(), md, &len) != 1) throw std::runtime_error("cannot finish SHA-256");
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < len; ++i) {
+      out += kHex[md[i] >> 4];
+      out += kHex[md[i] & 0xf];
+    }
+    return out;
+  }
+
+ private:
+  void update(const std::string& bytes) {
+    if (EVP_DigestUpdate(ctx_.get(), bytes.data(), bytes.size()) != 1) {
+      throw std::runtime_error("cannot hash");
+    }
+  }
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx_;
+};
+
+// The digest file's content, or nothing when it cannot be read.
+std::string read_digest(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::string line;
+  std::getline(in, line);
+  return line;
 }
 
 std::string compress(const std::string& in) {
@@ -109,24 +161,40 @@ int main(int argc, char** argv) {
     const fs::path root = argv[1];
     const fs::path blob_path = fs::absolute(argv[2]);
     const fs::path source_path = argv[3];
+    const fs::path digest_path = fs::path(argv[3]) += ".digest";
 
+    // Files in path order, so that the digest and the blob's layout do not depend on the order
+    // the file system lists them in.
+    std::vector<std::pair<std::string, fs::path>> files;  // entry path, file
+    std::error_code ec;
+    if (fs::is_directory(root, ec)) {
+      for (const auto& de : fs::recursive_directory_iterator(root)) {
+        if (de.is_regular_file()) files.emplace_back("/" + fs::relative(de.path(), root).generic_string(), de.path());
+      }
+    }
+    std::sort(files.begin(), files.end());
+
+    Digest digest;
+    digest.field(read_file("/proc/self/exe"));
+    digest.field(blob_path.string());
     std::vector<Entry> entries;
     std::vector<std::string> contents;       // distinct contents, in first-seen order
     std::map<std::string, std::size_t> seen;  // content -> stream index
-    std::error_code ec;
-    if (fs::is_directory(root, ec)) {
-      std::vector<fs::path> files;
-      for (const auto& de : fs::recursive_directory_iterator(root)) {
-        if (de.is_regular_file()) files.push_back(de.path());
-      }
-      for (const auto& f : files) {
-        std::string content = read_file(f);
-        auto [it, inserted] = seen.emplace(std::move(content), contents.size());
-        if (inserted) contents.push_back(it->first);
-        entries.push_back({"/" + fs::relative(f, root).generic_string(), it->second});
-      }
+    for (const auto& [path, file] : files) {
+      std::string content = read_file(file);
+      digest.field(path);
+      digest.field(content);
+      auto [it, inserted] = seen.emplace(std::move(content), contents.size());
+      if (inserted) contents.push_back(it->first);
+      entries.push_back({path, it->second});
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.path < b.path; });
+    const std::string made_from = digest.hex();
+    if (read_digest(digest_path) == made_from && fs::exists(blob_path, ec) && fs::exists(source_path, ec)) {
+      return 0;
+    }
+    fs::remove(digest_path, ec);
+    fs::create_directories(blob_path.parent_path());
+    fs::create_directories(fs::absolute(source_path).parent_path());
 
     std::string blob;
     std::vector<std::pair<std::size_t, std::size_t>> streams;  // offset, size
@@ -163,6 +231,7 @@ int main(int argc, char** argv) {
     }
     src << "}  // namespace zelvra\n";
     write_if_changed(source_path, src.str());
+    write_if_changed(digest_path, made_from + "\n");
 
     std::cout << "embed_pages: " << entries.size() << " files, " << contents.size() << " streams, "
               << blob.size() << " bytes compressed\n";

@@ -1,16 +1,13 @@
 # The embedded page table: every file of the page export (ZELVRA_PAGES_DIR, out/) becomes one entry
-# of a table compiled into the executable. The list of files is globbed at configure time with
-# CONFIGURE_DEPENDS, so adding or removing files re-runs the configure step and editing one re-runs
-# the generator.
+# of a table compiled into the executable. The generator runs on every build, which also catches
+# files added to or removed from out/ without a new configure step; it is cheap when the export did
+# not change and then leaves its outputs untouched, so the table is recompiled and the program
+# relinked only when the content of out/ changed (see cmake/embed_pages.cpp).
 
 add_executable(embed_pages "${CMAKE_SOURCE_DIR}/cmake/embed_pages.cpp")
-target_link_libraries(embed_pages PRIVATE PkgConfig::BROTLI)
+target_link_libraries(embed_pages PRIVATE PkgConfig::BROTLI OpenSSL::Crypto)
 
-if(IS_DIRECTORY "${ZELVRA_PAGES_DIR}")
-  file(GLOB_RECURSE zelvra_page_files CONFIGURE_DEPENDS LIST_DIRECTORIES false "${ZELVRA_PAGES_DIR}/*")
-else()
-  set(zelvra_page_files "")
-endif()
+file(GLOB zelvra_page_files "${ZELVRA_PAGES_DIR}/*")
 if(NOT zelvra_page_files)
   message(WARNING "No page export in ${ZELVRA_PAGES_DIR}: the executable will carry an empty page "
                   "table. Build the pages first (npm run build, or scripts/build.sh).")
@@ -18,15 +15,14 @@ endif()
 
 set(zelvra_pages_blob "${CMAKE_BINARY_DIR}/generated/pages_blob.bin")
 set(zelvra_pages_source "${CMAKE_BINARY_DIR}/generated/pages_table.cpp")
-add_custom_command(
-  OUTPUT "${zelvra_pages_blob}" "${zelvra_pages_source}"
+add_custom_target(zelvra_pages_embed
   COMMAND embed_pages "${ZELVRA_PAGES_DIR}" "${zelvra_pages_blob}" "${zelvra_pages_source}"
-  DEPENDS embed_pages ${zelvra_page_files}
-  COMMENT "Embedding the page export"
+  BYPRODUCTS "${zelvra_pages_blob}" "${zelvra_pages_source}" "${zelvra_pages_source}.digest"
   VERBATIM)
 set_source_files_properties("${zelvra_pages_source}" PROPERTIES OBJECT_DEPENDS "${zelvra_pages_blob}")
 
 add_library(zelvra_pages STATIC "${zelvra_pages_source}")
+add_dependencies(zelvra_pages zelvra_pages_embed)
 target_include_directories(zelvra_pages PRIVATE "${CMAKE_SOURCE_DIR}/src")
 # The look-up in the window library reads the table, so whatever links that library gets it too.
 target_link_libraries(zelvra_gui PUBLIC zelvra_pages)

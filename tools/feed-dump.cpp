@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fetcher/feed_parser.h"
-#include "main/json_writer.h"
+#include "core/json_writer.h"
 
 namespace zelvra {
 namespace {

@@ -14,10 +14,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "main/app_state.h"
-#include "main/db.h"
-#include "main/dispatcher.h"
-#include "main/schema.h"
+#include "storage/app_state.h"
+#include "storage/db.h"
+#include "commands/dispatcher.h"
+#include "storage/schema.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 'use client';
 
-import type { Historia } from '../lib/tipos';
 import { SUBREGIONES } from '../lib/vocabulario';
 
 const TITULOS: Record<string, string> = {
@@ -18,7 +17,8 @@ export function SubregionBar({
   region: string;
   subregion: string;
   onChange: (id: string) => void;
-  items?: Historia[];
+  /** Whatever is counted per subregion: stories on the story lists, outlets on the sources page. */
+  items?: readonly { subregion: string }[];
 }) {
   const entradas = SUBREGIONES[region];
   if (!entradas) return null;

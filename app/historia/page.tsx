@@ -1,7 +1,12 @@
-export default function HistoriaPage() {
+'use client';
+
+import { Suspense } from 'react';
+import { CargandoHistoria, HistoriaPage } from './HistoriaPage';
+
+export default function Page() {
   return (
-    <div className="page-head">
-      <h1 className="page-title">Historia</h1>
-    </div>
+    <Suspense fallback={<CargandoHistoria />}>
+      <HistoriaPage />
+    </Suspense>
   );
 }

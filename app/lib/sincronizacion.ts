@@ -18,10 +18,15 @@ export function periodoSincronizacionMs(autoRefreshMin: number | null | undefine
   return 60_000 * Math.max(5, minutosOVeinte(autoRefreshMin));
 }
 
-export function textoSincronizado(s: SyncStats): string {
+/** A duration in seconds with one decimal ("4.3" for 4250 ms). */
+export function segundosUnDecimal(ms: number): string {
   // Tenths of a second, halves up, in integers.
-  const decimas = Math.floor((s.duracion_ms + 50) / 100);
-  const segundos = `${Math.floor(decimas / 10)}.${decimas % 10}`;
+  const decimas = Math.floor((ms + 50) / 100);
+  return `${Math.floor(decimas / 10)}.${decimas % 10}`;
+}
+
+export function textoSincronizado(s: SyncStats): string {
+  const segundos = segundosUnDecimal(s.duracion_ms);
   return `Actualizado: ${s.medios_ok}/${s.medios_consultados} medios · ${s.historias_activas} historias (${segundos} s)`;
 }
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "main/records.h"
+#include "core/records.h"
 
 namespace zelvra {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "clustering/story.h"
-#include "main/records.h"
+#include "core/records.h"
 
 namespace zelvra {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "clustering/features.h"
-#include "main/records.h"
+#include "core/records.h"
 
 namespace zelvra {
 

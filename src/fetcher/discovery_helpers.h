@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "main/records.h"
+#include "core/records.h"
 #include "net/endpoints.h"
 
 namespace zelvra {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fetcher/feed_model.h"
-#include "main/records.h"
+#include "core/records.h"
 
 namespace zelvra {
 

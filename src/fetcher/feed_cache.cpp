@@ -1,6 +1,6 @@
 #include "fetcher/feed_cache.h"
 
-#include "main/db.h"
+#include "storage/db.h"
 
 namespace zelvra {
 

@@ -5,8 +5,8 @@
 #include "fetcher/feed_articles.h"
 #include "fetcher/feed_parser.h"
 #include "fetcher/google_news_gate.h"
-#include "main/clock.h"
-#include "main/storage_write.h"
+#include "core/clock.h"
+#include "storage/storage_write.h"
 
 namespace zelvra {
 

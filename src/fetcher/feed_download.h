@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "fetcher/feed_cache.h"
-#include "main/app_state.h"
-#include "main/records.h"
-#include "main/result.h"
+#include "storage/app_state.h"
+#include "core/records.h"
+#include "core/result.h"
 #include "net/endpoints.h"
 #include "net/http_client.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "fetcher/feed_model.h"
-#include "main/result.h"
+#include "core/result.h"
 
 namespace zelvra {
 

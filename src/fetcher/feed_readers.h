@@ -6,7 +6,7 @@
 
 #include "fetcher/feed_model.h"
 #include "fetcher/feed_xml.h"
-#include "main/result.h"
+#include "core/result.h"
 
 namespace zelvra {
 

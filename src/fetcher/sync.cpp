@@ -4,14 +4,16 @@
 #include <chrono>
 #include <future>
 
-#include "clustering/cluster_stories.h"
+#include "clustering/regroup.h"
 #include "fetcher/discovery_helpers.h"
-#include "main/ajustes.h"
-#include "main/clock.h"
-#include "main/db.h"
-#include "main/json_writer.h"
-#include "main/storage_read.h"
-#include "main/storage_write.h"
+#include "fetcher/first_download.h"
+#include "storage/ajustes.h"
+#include "core/clock.h"
+#include "storage/db.h"
+#include "core/json_writer.h"
+#include "net/url.h"
+#include "storage/storage_read.h"
+#include "storage/storage_write.h"
 #include "text/unicode.h"
 #include "translate/translate_items.h"
 
@@ -38,7 +40,9 @@ std::string sync_stats_json(const SyncStats& stats) {
 }
 
 std::string youtube_channel_feed_url(const Endpoints& endpoints, std::string_view channel_id) {
-  return endpoints.youtube + "/feeds/videos.xml?channel_id=" + std::string(channel_id);
+  // Catalogue ids are letters, digits, "-" and "_", which stay as they are; anything else a user
+  // typed is escaped so it stays inside the one query value.
+  return endpoints.youtube + "/feeds/videos.xml?channel_id=" + form_encode_component(channel_id);
 }
 
 namespace {
@@ -67,10 +71,7 @@ MedioFetch fetch_medio(const Medio& outlet, const HttpClient& client, const AppS
   }
 
   if (!result.ok) {
-    const std::string_view gn_host = endpoint_host(state.endpoints.google_news);
-    const bool listed = std::any_of(outlet.rss_urls.begin(), outlet.rss_urls.end(), [&](const std::string& u) {
-      return u.find(gn_host) != std::string::npos;
-    });
+    const bool listed = lists_google_news_feed(outlet, state.endpoints);
     if (auto gn = google_news_url(outlet, state.endpoints); gn && !listed) {
       auto fetched = fetch_feed(client, state, outlet, *gn, false);
       if (fetched && !fetched->articulos.empty()) {
@@ -209,14 +210,9 @@ Result<SyncStats> run_sync(const AppState& state, const std::optional<std::vecto
 
   if (Status s = purge_expired(state.db_path, ajustes->retention_days); !s) return Error{s.error()};
 
-  const int64_t retention_hours = saturating_mul(std::max<int64_t>(ajustes->retention_days, 1), 24);
-  auto recientes = load_articulos_recientes(state.db_path, retention_hours);
-  if (!recientes) return Error{recientes.error()};
-  auto clustered = cluster_stories(*recientes, *medios, unix_now());
-  stats.historias_activas = clustered.historias.size();
-  if (Status s = store_historias(state.db_path, clustered.historias, clustered.assignments); !s) {
-    return Error{s.error()};
-  }
+  auto stored = regroup_stories(state.db_path, *medios, ajustes->retention_days);
+  if (!stored) return Error{stored.error()};
+  stats.historias_activas = *stored;
 
   if (ajustes->auto_translate) translate_new_stories(state);
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "fetcher/feed_download.h"
-#include "main/app_state.h"
-#include "main/records.h"
-#include "main/result.h"
+#include "storage/app_state.h"
+#include "core/records.h"
+#include "core/result.h"
 #include "net/http_client.h"
 #include "platform/task_runtime.h"
 

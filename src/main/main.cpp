@@ -1,6 +1,6 @@
-// The program's entry: hands the shell the link opener, the set-up hook and the command handler,
-// builds the fixed configuration on a thread with an 8 MiB stack, and runs the event loop until the
-// last window closes.
+// The program's entry: hands the shell the link opener, the set-up hook and the command handler
+// (with the reader window for the commands that open it), builds the fixed configuration on a
+// thread with an 8 MiB stack, and runs the event loop until the last window closes.
 #include <pthread.h>
 
 #include <cstdio>
@@ -13,10 +13,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "main/app_state.h"
-#include "main/dispatcher.h"
+#include "storage/app_state.h"
+#include "commands/dispatcher.h"
 #include "main/setup.h"
 #include "platform/reply.h"
+#include "reader/reader_window.h"
 #include "shell/app_config.h"
 #include "shell/shell.h"
 
@@ -76,11 +77,13 @@ int main() {
   try {
     // Written once by the set-up hook, before the shell takes the first command; read-only after.
     auto state = std::make_shared<zelvra::AppState>();
+    // Lives until the process ends: task commands may still hold it while the loop winds down.
+    static zelvra::ShellReaderOpener reader(state->endpoints);
     zelvra::ShellBuilder builder;
     builder.link_opener(zelvra::LinkOpener());
     builder.on_setup([state] { *state = zelvra::setup_app(); });
     builder.command_handler([state](std::string_view name, const nlohmann::json& args, zelvra::Reply reply) {
-      return zelvra::dispatch_command(*state, name, args, std::move(reply));
+      return zelvra::dispatch_command(*state, name, args, std::move(reply), &reader);
     });
     const zelvra::AppConfig& config = configuration();
     auto app = builder.build(config);

@@ -6,9 +6,10 @@
 #include <system_error>
 
 #include "main/catalogue.h"
-#include "main/legacy_copy.h"
-#include "main/records_json.h"
-#include "main/schema.h"
+#include "storage/legacy_copy.h"
+#include "storage/medios_write.h"
+#include "core/records_json.h"
+#include "storage/schema.h"
 #include "platform/folders.h"
 
 namespace zelvra {
@@ -24,42 +25,6 @@ Error fatal(std::string_view step_message) {
   text += step_message;
   text += '"';
   return Error{std::move(text)};
-}
-
-constexpr const char* kInsertMedio =
-    "INSERT OR IGNORE INTO medios (slug, nombre, siglas, pais, region, subregion, idioma, formato, "
-    "sesgo, factualidad, propiedad, propietario, sitio_web, rss_urls_json, youtube_channel_id, "
-    "redes_json, tiene_paywall, suscrito, favorito, activo, descripcion, fuente_rating) VALUES "
-    "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, "
-    "?21, ?22)";
-
-Status insert_medio_row(Connection& conn, const Medio& m, const std::string& feeds_json) {
-  Result<Statement> st = conn.prepare(kInsertMedio);
-  if (!st) return Error{st.error()};
-  const std::string redes = redes_json(m.redes);
-  const std::string_view texts_before_feeds[] = {m.slug, m.nombre, m.siglas, m.pais, m.region,
-                                                 m.subregion, m.idioma, m.formato, m.sesgo,
-                                                 m.factualidad, m.propiedad, m.propietario,
-                                                 m.sitio_web};
-  int index = 1;
-  for (std::string_view text : texts_before_feeds) {
-    if (Status s = st->bind_text(index++, text); !s) return s;
-  }
-  Status bound[] = {
-      st->bind_text(14, feeds_json),
-      st->bind_optional_text(15, m.youtube_channel_id),
-      st->bind_text(16, redes),
-      st->bind_flag(17, m.tiene_paywall),
-      st->bind_flag(18, m.suscrito),
-      st->bind_flag(19, m.favorito),
-      st->bind_flag(20, m.activo),
-      st->bind_text(21, m.descripcion),
-      st->bind_text(22, m.fuente_rating),
-  };
-  for (Status& s : bound) {
-    if (!s) return s;
-  }
-  return st->run();
 }
 
 // Runs a statement whose failure the caller ignores.
@@ -84,14 +49,11 @@ int64_t count_or_zero(Connection& conn, std::string_view sql) {
 
 }  // namespace
 
-Status insert_medio(Connection& conn, const Medio& m) {
-  return insert_medio_row(conn, m, string_list_json(m.rss_urls));
-}
+Status insert_medio(Connection& conn, const Medio& m) { return write_medio(conn, m, OnSlugConflict::Keep); }
 
 Status seed_medios(Connection& conn) {
   for (const Medio& m : builtin_medios()) {
-    const std::string feeds_json = string_list_json(m.rss_urls);
-    if (Status s = insert_medio_row(conn, m, feeds_json); !s) {
+    if (Status s = insert_medio(conn, m); !s) {
       return Error{"Error insertando catálogo: " + s.error()};
     }
     run_ignoring(conn, "UPDATE medios SET subregion = ?1 WHERE slug = ?2", {m.subregion, m.slug});
@@ -99,7 +61,7 @@ Status seed_medios(Connection& conn) {
       run_ignoring(conn, "UPDATE medios SET nombre = 'Emol', tiene_paywall = 0 WHERE slug = 'emol'", {});
     }
     if (m.slug == "radio-sago" || m.slug == "el-boyaldia") {
-      run_ignoring(conn, "UPDATE medios SET rss_urls_json = ?1 WHERE slug = ?2", {feeds_json, m.slug});
+      run_ignoring(conn, "UPDATE medios SET rss_urls_json = ?1 WHERE slug = ?2", {string_list_json(m.rss_urls), m.slug});
     }
   }
   return {};

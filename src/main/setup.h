@@ -20,10 +20,10 @@
 #include <filesystem>
 #include <string_view>
 
-#include "main/app_state.h"
-#include "main/db.h"
-#include "main/records.h"
-#include "main/result.h"
+#include "storage/app_state.h"
+#include "storage/db.h"
+#include "core/records.h"
+#include "core/result.h"
 
 namespace zelvra {
 

@@ -2,18 +2,22 @@
 // tests pass a table that points at their loopback servers instead. Nothing at run time (no
 // setting, flag or environment variable) changes it.
 //
-// Every value is a base address: scheme, host and optional port, without a trailing "/". Callers
-// append the fixed paths of each service.
+// Every address is a base address: scheme, host and optional port, without a trailing "/". Callers
+// append the fixed paths of each service. Host names that recognise a service's own addresses
+// typed by the user come as lists.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelvra {
 
 struct Endpoints {
   std::string google_news = "https://news.google.com";     // search feeds (/rss/search)
   std::string youtube = "https://www.youtube.com";         // channel feeds (/feeds/videos.xml)
+  // An address whose host contains one of these is taken for a YouTube address (discovery).
+  std::vector<std::string> youtube_domains = {"youtube.com", "youtu.be"};
   std::string translate = "https://translate.googleapis.com";  // /translate_a/single
   std::string openai = "https://api.openai.com";
   std::string dashscope = "https://dashscope-intl.aliyuncs.com";

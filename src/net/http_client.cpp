@@ -288,11 +288,11 @@ HttpClient::HttpClient(const HttpLimits& limits) {
 const HttpLimits& HttpClient::limits() const { return shared_->limits; }
 
 HttpResult HttpClient::get(std::string url, std::vector<HttpHeader> headers) const {
-  return send(HttpRequest{"GET", std::move(url), std::move(headers), {}});
+  return send(HttpRequest{"GET", std::move(url), std::move(headers), {}, false});
 }
 
 HttpResult HttpClient::post(std::string url, std::vector<HttpHeader> headers, std::string body) const {
-  return send(HttpRequest{"POST", std::move(url), std::move(headers), std::move(body)});
+  return send(HttpRequest{"POST", std::move(url), std::move(headers), std::move(body), false});
 }
 
 HttpResult HttpClient::send(const HttpRequest& request) const {
@@ -349,6 +349,7 @@ HttpResult HttpClient::send(const HttpRequest& request) const {
         }
         const auto next = origin_of(current.url);
         if (!next || !first_origin || !(*next == *first_origin)) {
+          if (current.same_origin_redirects) return failure("redirect to another origin refused");
           std::erase_if(current.headers, is_credential);
         }
         continue;

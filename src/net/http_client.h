@@ -10,6 +10,8 @@
 // - Redirects are followed by the client itself: a header marked `credential` (API keys, tokens),
 //   as well as Authorization, Cookie and Proxy-Authorization, is sent only to the scheme, host and
 //   port of the first request. 303, and 301/302 after a POST, continue as a GET without body.
+//   A request marked `same_origin_redirects` (one that carries a key, maybe in its address) fails
+//   instead of following a redirect that leaves that origin.
 // - Trusted roots: the system's, plus the certificates of the PEM file named by SSL_CERT_FILE
 //   (else CURL_CA_BUNDLE), read when the client is made. An unreadable or unusable file adds none.
 // - A client is a cheap handle: copies share its open connections (each used by one request at a
@@ -37,6 +39,7 @@ struct HttpRequest {
   std::string url;
   std::vector<HttpHeader> headers;
   std::string body;  // sent with POST only
+  bool same_origin_redirects = false;  // a redirect to another scheme, host or port is an error
 };
 
 struct HttpResponse {

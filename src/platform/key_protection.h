@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/result.h"
+#include "core/result.h"
 #include "platform/folders.h"
 
 namespace zelvra {

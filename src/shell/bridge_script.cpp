@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "main/json_writer.h"
+#include "core/json_writer.h"
 
 namespace zelvra {
 namespace {

@@ -33,7 +33,17 @@ bool on_main_thread() { return main_thread_id.load() == std::this_thread::get_id
 
 void post_to_main(std::function<void()> work) {
   auto owned = std::make_unique<std::function<void()>>(std::move(work));
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted, owned.release(), free_posted);
+  if (on_main_thread()) {
+    run_posted(owned.get());
+    return;
+  }
+  // A source of the default context, never g_main_context_invoke: that runs the work on the
+  // calling thread whenever the main thread does not hold the context at that moment.
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(source, run_posted, owned.release(), free_posted);
+  g_source_attach(source, nullptr);
+  g_source_unref(source);
 }
 
 }  // namespace zelvra

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "main/json_reader.h"
-#include "main/result.h"
+#include "core/json_reader.h"
+#include "core/result.h"
 #include "net/endpoints.h"
 
 namespace zelvra {

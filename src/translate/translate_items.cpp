@@ -1,6 +1,6 @@
 #include "translate/translate_items.h"
 
-#include "main/storage_write.h"
+#include "storage/storage_write.h"
 #include "text/unicode.h"
 #include "translate/translate.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "main/app_state.h"
-#include "main/result.h"
+#include "storage/app_state.h"
+#include "core/result.h"
 #include "platform/task_runtime.h"
 
 namespace zelvra {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "main/records.h"
+#include "core/records.h"
 
 namespace zelvra::fixtures {
 

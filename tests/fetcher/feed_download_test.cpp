@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "fetcher/google_news_gate.h"
-#include "main/db.h"
-#include "main/schema.h"
-#include "main/temp_dir.h"
+#include "storage/db.h"
+#include "storage/schema.h"
+#include "support/temp_dir.h"
 #include "net/endpoints.h"
 #include "support/loopback_server.h"
 #include "support/scoped_env.h"

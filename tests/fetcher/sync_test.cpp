@@ -7,11 +7,12 @@
 
 #include <set>
 
-#include "main/clock.h"
-#include "main/dispatcher.h"
+#include "core/clock.h"
+#include "commands/dispatcher.h"
 #include "main/setup.h"
-#include "main/storage_fixture.h"
+#include "storage/storage_fixture.h"
 #include "support/loopback_server.h"
+#include "support/recent_feed.h"
 
 namespace zelvra {
 namespace {
@@ -19,26 +20,12 @@ namespace {
 using test::Answer;
 using test::LoopbackServer;
 
-// An RSS document with one item per title, published in the last hours.
 std::string rss(const std::vector<std::string>& titles, const std::string& link_prefix) {
-  std::string items;
-  const int64_t now = unix_now();
-  for (size_t i = 0; i < titles.size(); ++i) {
-    const int64_t ts = now - 600 - static_cast<int64_t>(i) * 60;
-    char date[64];
-    std::time_t t = static_cast<std::time_t>(ts);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S +0000", &tm);
-    items += "<item><title>" + titles[i] + "</title><link>" + link_prefix + std::to_string(i) +
-             "</link><description>Detalle: " + titles[i] + ", con más información.</description><pubDate>" + date + "</pubDate></item>";
-  }
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel><title>Feed</title>"
-         "<link>https://example.cl/</link>" + items + "</channel></rss>";
+  return test::recent_rss(titles, link_prefix);
 }
 
 Answer feed(const std::vector<std::string>& titles, const std::string& link_prefix) {
-  return Answer{.status = 200, .body = rss(titles, link_prefix), .content_type = "application/rss+xml"};
+  return test::recent_feed(titles, link_prefix);
 }
 
 struct Outlet {

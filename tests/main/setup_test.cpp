@@ -17,8 +17,8 @@
 #include <sqlite3.h>
 
 #include "main/catalogue.h"
-#include "main/legacy_copy.h"
-#include "main/temp_dir.h"
+#include "storage/legacy_copy.h"
+#include "support/temp_dir.h"
 
 namespace zelvra {
 namespace {

@@ -135,6 +135,31 @@ TEST(HttpClient, CredentialsStayWithTheFirstOrigin) {
   }
 }
 
+TEST(HttpClient, RequestKeptOnItsOriginRefusesRedirectsElsewhere) {
+  LoopbackServer server;
+  server.route("/end", Answer{.body = "done"});
+  server.route("/same", test::redirect_to("/end", 307));
+  server.route("/elsewhere", test::redirect_to(server.url("/end?key=k", "localhost"), 307));
+  for (const char* path : {"/same", "/elsewhere"}) {
+    HttpRequest request;
+    request.method = "POST";
+    request.url = server.url(path) + "?key=secret";
+    request.body = "{}";
+    request.same_origin_redirects = true;
+    const auto before = server.requests_to("/end").size();
+    const auto result = make_client(5).send(request);
+    if (std::string_view(path) == "/same") {
+      ASSERT_TRUE(result.ok()) << result.error;
+      EXPECT_EQ(result.response->body, "done");
+      EXPECT_EQ(server.requests_to("/end").size(), before + 1);
+    } else {
+      ASSERT_FALSE(result.ok());
+      EXPECT_EQ(result.error, "redirect to another origin refused");
+      EXPECT_EQ(server.requests_to("/end").size(), before);
+    }
+  }
+}
+
 TEST(HttpClient, RedirectStatusDecidesWhetherAPostStaysAPost) {
   LoopbackServer server;
   server.route("/end", Answer{.body = "done"});

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "main/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace zelvra {
 namespace {

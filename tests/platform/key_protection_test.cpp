@@ -9,7 +9,7 @@
 
 #include <sys/stat.h>
 
-#include "main/temp_dir.h"
+#include "support/temp_dir.h"
 #include "text/base64.h"
 
 namespace zelvra {

@@ -2,10 +2,10 @@
 // dispatcher, out of a real database.
 #include <string>
 
-#include "main/app_state.h"
-#include "main/db.h"
-#include "main/dispatcher.h"
-#include "main/schema.h"
+#include "storage/app_state.h"
+#include "storage/db.h"
+#include "commands/dispatcher.h"
+#include "storage/schema.h"
 #include "shell_harness.h"
 
 namespace zelvra::testing {

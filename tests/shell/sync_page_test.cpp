@@ -3,25 +3,16 @@
 #include <ctime>
 #include <string>
 
-#include "main/app_state.h"
-#include "main/db.h"
-#include "main/dispatcher.h"
-#include "main/schema.h"
+#include "loopback_news.h"
+#include "storage/app_state.h"
+#include "storage/db.h"
+#include "commands/dispatcher.h"
+#include "storage/schema.h"
 #include "main/setup.h"
 #include "shell_harness.h"
-#include "support/loopback_server.h"
 
 namespace zelvra::testing {
 namespace {
-
-std::string rss_item(const std::string& title, const std::string& link, std::time_t published) {
-  std::tm tm{};
-  gmtime_r(&published, &tm);
-  char date[64];
-  std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S +0000", &tm);
-  return "<item><title>" + title + "</title><link>" + link + "</link><description>" + title +
-         ", según informó el medio esta mañana.</description><pubDate>" + date + "</pubDate></item>";
-}
 
 class SyncPageTest : public ShellTest {
  protected:
@@ -43,10 +34,7 @@ TEST_F(SyncPageTest, HomePageSyncsAnEmptyDatabaseAndShowsTheNewStories) {
                             .content_type = "application/rss+xml"});
 
   state_.db_path = temp_ / "zelvra.db";
-  // Every outside service points at the loopback server: nothing leaves this machine.
-  state_.endpoints.google_news = feeds_.base("localhost");
-  state_.endpoints.youtube = feeds_.base("localhost");
-  state_.endpoints.translate = feeds_.base("localhost");
+  use_loopback_services(state_, feeds_);
   {
     auto conn = open_db(state_.db_path);
     ASSERT_TRUE(conn.ok());

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "main/json_writer.h"
+#include "core/json_writer.h"
 #include "net/endpoints.h"
 #include "net/url.h"
 #include "support/loopback_server.h"

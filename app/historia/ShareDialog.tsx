@@ -1,0 +1,90 @@
+'use client';
+
+import { useEffect, useState } from 'react';
+import type { Historia, Medio } from '../lib/tipos';
+import { nombreArchivoTarjeta, shareCard, shareText } from '../lib/compartir';
+
+/** The share dialog: an editable message for chat apps and the picture card to download. */
+export function ShareDialog({
+  historia,
+  mediosMap,
+  onClose,
+  showToast,
+}: {
+  historia: Historia;
+  mediosMap: Map<string, Medio>;
+  onClose: () => void;
+  showToast: (texto: string) => void;
+}) {
+  const [texto, setTexto] = useState(() => shareText(historia, mediosMap));
+  const [tarjeta, setTarjeta] = useState<string | null>(null);
+
+  useEffect(() => {
+    setTexto(shareText(historia, mediosMap));
+    setTarjeta(shareCard(historia, mediosMap));
+  }, [historia, mediosMap]);
+
+  const copiar = async () => {
+    try {
+      if (!navigator.clipboard) throw new Error('sin portapapeles');
+      await navigator.clipboard.writeText(texto);
+      showToast('Resumen comparativo copiado. Pégalo en WhatsApp, Telegram o X.');
+    } catch {
+      showToast('Selecciona el texto y presiona Ctrl+C para copiar.');
+    }
+  };
+
+  const descargar = () => {
+    if (!tarjeta) return;
+    const enlace = document.createElement('a');
+    enlace.href = tarjeta;
+    enlace.download = nombreArchivoTarjeta(historia.id);
+    document.body.appendChild(enlace);
+    enlace.click();
+    enlace.remove();
+    showToast('Tarjeta visual PNG descargada.');
+  };
+
+  return (
+    <div className="modal-backdrop" onClick={onClose}>
+      <div
+        className="modal share-modal"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="titulo-compartir"
+        onClick={(e) => e.stopPropagation()}
+      >
+        <div className="modal-head">
+          <h2 id="titulo-compartir" className="modal-title">
+            Compartir comparación con amigos
+          </h2>
+          <button type="button" className="btn btn-sm" onClick={onClose}>
+            Cerrar
+          </button>
+        </div>
+        {tarjeta ? (
+          // eslint-disable-next-line @next/next/no-img-element
+          <img className="share-preview" src={tarjeta} alt="Tarjeta de comparación de sesgo" />
+        ) : null}
+        <div className="detail-actions">
+          <button type="button" className="btn btn-primary" onClick={() => void copiar()}>
+            📋 Copiar texto para WhatsApp / X
+          </button>
+          <button type="button" className="btn" onClick={descargar} disabled={!tarjeta}>
+            🖼️ Descargar tarjeta PNG
+          </button>
+        </div>
+        <label className="share-label" htmlFor="texto-compartir">
+          Vista previa del mensaje listo para enviar:
+        </label>
+        <textarea
+          id="texto-compartir"
+          className="share-text-box"
+          rows={12}
+          value={texto}
+          onChange={(e) => setTexto(e.target.value)}
+        />
+      </div>
+    </div>
+  );
+}

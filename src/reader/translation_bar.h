@@ -1,0 +1,28 @@
+// The translation bar that the reader window runs at the start of every top-level page of an
+// article: a small floating bar (#zelvra-tr-bar) that translates the article's visible text into
+// Spanish in place, batch by batch, and switches back to the original on request.
+//
+// The page sends each batch by navigating to the reserved translation host (never contacted: the
+// reader's navigation hook cancels the navigation and reads the batch from the address):
+//   https://{kTranslationHost}/?id=b1&q=["text", ...]     (id and q URI-component encoded)
+// A batch holds at most 6 texts and 1300 UTF-16 units, each text at most 1200 units and never cut
+// inside a surrogate pair. The program answers by evaluating
+//   window.__zelvraApplyTr && window.__zelvraApplyTr("b1", ["traducción", ...]);
+// A batch without an answer within 12 s completes with its own texts.
+//
+// Page globals: __zelvraTrInit (set once the script has run), __zelvraApplyTr (the answer entry),
+// __zelvraStartTranslate (re-shows cached translations and translates the rest).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zelvra {
+
+// A host under the reserved ".invalid" domain, so no real site can ever answer for it.
+inline constexpr std::string_view kTranslationHost = "traduccion.zelvra.invalid";
+
+// The bar script; `auto_translate` starts the translation by itself 1100 ms after the page loaded.
+std::string translation_bar_script(bool auto_translate);
+
+}  // namespace zelvra

@@ -1,0 +1,214 @@
+// The translation bar in the reader window of the real shell, against a loopback translation
+// endpoint that answers "ES:" and the text (and fails texts containing "FALLA").
+#include <algorithm>
+
+#include "reader_fixture.h"
+
+namespace zelvra::testing {
+namespace {
+
+std::string paragraph(char letter, std::size_t length) {
+  std::string text = "Paragraph " + std::string(1, letter) + " ";
+  text += std::string(length - text.size(), letter);
+  return text;
+}
+
+std::string page(const std::string& lang, const std::string& body) {
+  return "<!doctype html><html" + (lang.empty() ? std::string() : " lang=\"" + lang + "\"") +
+         "><head><meta charset=\"utf-8\"><title>Story</title></head><body>" + body + "</body></html>";
+}
+
+// `text` as a JavaScript string literal that can stand inside a script element.
+std::string script_literal(const std::string& text) {
+  std::string literal = nlohmann::json(text).dump();
+  for (auto at = literal.find("</"); at != std::string::npos; at = literal.find("</", at)) literal.replace(at, 2, "<\\/");
+  return literal;
+}
+
+// What the bar shows, when it is there.
+constexpr const char* kBar = R"((() => {
+  const bar = document.getElementById('zelvra-tr-bar');
+  if (!bar) return null;
+  const [status, toggle, rest, close] = bar.children;
+  return { status: status.textContent, toggle: toggle.textContent, rest: rest.style.display, close: close.textContent };
+})())";
+
+class TranslationBarTest : public ReaderTest {
+ protected:
+  void SetUp() override {
+    ReaderTest::SetUp();
+    if (IsSkipped()) return;
+    start_reader();
+  }
+
+  void open(const std::string& path, bool translated = false) {
+    const std::string url = "http://diario.test" + path;
+    const PageResult r = open_article(url, "Story", nullptr, translated);
+    ASSERT_TRUE(r.ok) << r.value;
+    ASSERT_TRUE(reader_at(url));
+  }
+
+  void click_toggle() { in_reader("document.querySelector('#zelvra-tr-bar button').click(); return null;"); }
+
+  nlohmann::json wait_status(const std::string& status) {
+    return reader_wait("(" + std::string(kBar) + " || {}).status === " + nlohmann::json(status).dump() + " && " +
+                       kBar);
+  }
+
+  std::vector<std::string> texts(const std::string& selector) {
+    return in_reader("return [...document.querySelectorAll(" + nlohmann::json(selector).dump() +
+                     ")].map((e) => e.textContent);")
+        .get<std::vector<std::string>>();
+  }
+};
+
+TEST_F(TranslationBarTest, NoticeOnAForeignPageHiddenOnASpanishOne) {
+  const std::string article = "<article><p>Lawmakers approved the budget late on Tuesday night.</p></article>";
+  site_->page("/en", page("en-US", article));
+  site_->page("/es", page("es-CL", article));
+  site_->page("/sin-idioma", page("", article));
+
+  open("/en");
+  EXPECT_EQ(reader_wait(kBar), nlohmann::json({{"status", "🌐 Idioma extranjero"},
+                                               {"toggle", "Traducir (ES)"},
+                                               {"rest", "none"},
+                                               {"close", "✕"}}));
+  for (const char* path : {"/es", "/sin-idioma"}) {
+    open(path);
+    EXPECT_EQ(in_reader("await new Promise((r) => setTimeout(r, 300)); return " + std::string(kBar) + ";"), nullptr)
+        << path;
+  }
+  EXPECT_TRUE(translator_.asked().empty());
+}
+
+TEST_F(TranslationBarTest, ClickTranslatesInBatchesWithinTheLimitsAndSwitchesBack) {
+  // A heading outside the article, seven short paragraphs, two of 700 characters, one of 1500, one
+  // whose 1200th unit is the first half of an emoji, and text that is never sent.
+  std::string body = "<h1>Breaking news from the capital</h1><article>";
+  for (char c = 'a'; c <= 'g'; ++c) body += "<p>" + paragraph(c, 100) + "</p>";
+  body += "<p>" + paragraph('h', 700) + "</p><p>" + paragraph('i', 700) + "</p>";
+  body += "<p>" + paragraph('j', 1500) + "</p>";
+  body += "<p>" + paragraph('k', 1199) + "😀 tail</p>";
+  body += "<p><code>const answer = fortyTwo;</code></p><p>2024</p><p>https://diario.test/enlace</p></article>";
+  site_->page("/largo", page("en", body));
+  open("/largo");
+  wait_status("🌐 Idioma extranjero");
+
+  in_reader(R"(
+    window.__marca = 'misma página';
+    window.__batches = [];
+    const apply = window.__zelvraApplyTr;
+    window.__zelvraApplyTr = (id, list) => {
+      window.__batches.push([id, list.length, list.join('').length]);
+      return apply(id, list);
+    };
+    return null;)");
+  click_toggle();
+  EXPECT_EQ(wait_status("🌐 Traducido al español"),
+            nlohmann::json({{"status", "🌐 Traducido al español"},
+                            {"toggle", "Ver original"},
+                            {"rest", "inline-block"},
+                            {"close", "✕"}}));
+
+  // The heading first, at most 6 texts and 1300 characters a batch, each text at most 1200 units.
+  const auto batches = in_reader("return window.__batches;");
+  std::vector<std::pair<std::string, int>> sizes;
+  for (const auto& b : batches) sizes.emplace_back(b[0].get<std::string>(), b[1].get<int>());
+  EXPECT_EQ(sizes, (std::vector<std::pair<std::string, int>>{{"b1", 6}, {"b2", 3}, {"b3", 1}, {"b4", 1}, {"b5", 1}}));
+  const auto asked = translator_.asked();
+  ASSERT_EQ(asked.size(), 12u);
+  EXPECT_NE(std::find(asked.begin(), asked.begin() + 6, "Breaking news from the capital"), asked.begin() + 6);
+  EXPECT_EQ(asked[10], paragraph('j', 1200));
+  EXPECT_EQ(asked[11], paragraph('k', 1199));  // the emoji is not split
+
+  const auto shown = texts("h1, article p");
+  EXPECT_EQ(shown[0], "ES:Breaking news from the capital");
+  EXPECT_EQ(shown[1], "ES:" + paragraph('a', 100));
+  EXPECT_EQ(shown[10], "ES:" + paragraph('j', 1200));
+  EXPECT_EQ(std::vector<std::string>(shown.begin() + 12, shown.end()),
+            (std::vector<std::string>{"const answer = fortyTwo;", "2024", "https://diario.test/enlace"}));
+
+  // The requests never left the page, and never reached any server.
+  EXPECT_EQ(in_reader("return window.__marca;"), "misma página");
+  for (const auto& request : site_->requests()) EXPECT_EQ(request.find("invalid"), std::string::npos) << request;
+
+  // Back to the original, then the cached translations again without asking anew.
+  click_toggle();
+  EXPECT_EQ(wait_status("🌐 Texto original").at("toggle"), "Traducir (ES)");
+  EXPECT_EQ(texts("h1")[0], "Breaking news from the capital");
+  EXPECT_EQ(texts("article p")[0], paragraph('a', 100));
+  click_toggle();
+  wait_status("🌐 Traducido al español");
+  EXPECT_EQ(texts("h1")[0], "ES:Breaking news from the capital");
+  EXPECT_EQ(translator_.asked().size(), 12u);
+}
+
+TEST_F(TranslationBarTest, ReaderOpenedTranslatedStartsByItselfAndPicksUpLaterParagraphs) {
+  // The page notes every status the bar shows, from before the bar exists.
+  site_->page("/auto", page("en", "<script>window.__statuses = [];"
+                                  "new MutationObserver(() => {"
+                                  "  const bar = document.getElementById('zelvra-tr-bar');"
+                                  "  const text = bar ? bar.firstChild.textContent : null;"
+                                  "  if (text && text !== window.__statuses[window.__statuses.length - 1])"
+                                  "    window.__statuses.push(text);"
+                                  "}).observe(document.documentElement, {childList: true, subtree: true, characterData: true});"
+                                  "</script>"
+                                  "<main><p>The central bank kept its rate unchanged.</p>"
+                                  "<p>Markets had expected that outcome for weeks.</p></main>"));
+  open("/auto", true);
+  wait_status("🌐 Traducido al español");
+  EXPECT_EQ(in_reader("return window.__statuses;"),
+            nlohmann::json({"🌐 Preparando traducción…", "🌐 Traduciendo (1/1)…", "🌐 Traducido al español"}));
+  EXPECT_EQ(texts("main p"), (std::vector<std::string>{"ES:The central bank kept its rate unchanged.",
+                                                       "ES:Markets had expected that outcome for weeks."}));
+  // A paragraph loaded after the first pass is translated by the second one.
+  in_reader("const p = document.createElement('p'); p.textContent = 'Analysts now expect a cut in March.';"
+            "document.querySelector('main').appendChild(p); return null;");
+  EXPECT_EQ(reader_wait("document.querySelectorAll('main p')[2].textContent.startsWith('ES:') && "
+                        "document.querySelectorAll('main p')[2].textContent"),
+            "ES:Analysts now expect a cut in March.");
+}
+
+TEST_F(TranslationBarTest, FailingTextsKeepTheirOriginal) {
+  site_->page("/falla", page("en", "<article><p>  The FALLA paragraph cannot be translated.  </p>"
+                                   "<p>This one translates fine.</p></article>"));
+  open("/falla");
+  wait_status("🌐 Idioma extranjero");
+  click_toggle();
+  wait_status("🌐 Traducido al español");
+  EXPECT_EQ(texts("article p"), (std::vector<std::string>{"  The FALLA paragraph cannot be translated.  ",
+                                                          "ES:This one translates fine."}));
+
+  // A batch the program cannot read (a lone surrogate is no text): no answer comes, the batch keeps
+  // its texts after its time-out, nothing is asked, and the bar is free again.
+  site_->page("/solitario", page("en", "<article><p id=\"p\"></p></article><script>"
+                                       "document.getElementById('p').textContent = 'Lone \\ud800 half of a pair';"
+                                       "</script>"));
+  open("/solitario");
+  wait_status("🌐 Idioma extranjero");
+  const auto asked_before = translator_.asked().size();
+  click_toggle();
+  EXPECT_EQ(wait_status("🌐 Traducido al español").at("toggle"), "Ver original");
+  EXPECT_EQ(in_reader("return document.getElementById('p').textContent === 'Lone \\ud800 half of a pair';"), true);
+  EXPECT_EQ(translator_.asked().size(), asked_before);
+  click_toggle();
+  EXPECT_EQ(wait_status("🌐 Texto original").at("toggle"), "Traducir (ES)");
+}
+
+TEST_F(TranslationBarTest, TranslationWithQuotesScriptTagsAndSeparatorsStaysText) {
+  const std::string hostile = "Quote \" and ' then \"]);window.__pwned = 1;// and </script><b>bold</b>\u2028end";
+  site_->page("/hostil", page("en", "<article><p id=\"p\"></p></article>"
+                                    "<script>document.getElementById('p').textContent = " +
+                                        script_literal(hostile) + ";</script>"));
+  open("/hostil");
+  wait_status("🌐 Idioma extranjero");
+  click_toggle();
+  wait_status("🌐 Traducido al español");
+  const auto probe = in_reader(R"(
+    const p = document.getElementById('p');
+    return { text: p.textContent, elements: p.children.length, pwned: typeof window.__pwned };)");
+  EXPECT_EQ(probe, nlohmann::json({{"text", "ES:" + hostile}, {"elements", 0}, {"pwned", "undefined"}}));
+}
+
+}  // namespace
+}  // namespace zelvra::testing
