@@ -35,12 +35,12 @@
 #include <nlohmann/json.hpp>
 
 #include "clustering/cluster_stories.h"
-#include "main/app_state.h"
-#include "main/db.h"
-#include "main/dispatcher.h"
+#include "storage/app_state.h"
+#include "storage/db.h"
+#include "commands/dispatcher.h"
 #include "main/setup.h"
-#include "main/storage_read.h"
-#include "main/storage_write.h"
+#include "storage/storage_read.h"
+#include "storage/storage_write.h"
 #include "platform/reply.h"
 #include "shell/app_config.h"
 #include "shell/shell.h"
