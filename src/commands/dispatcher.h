@@ -14,7 +14,7 @@
 
 #include "storage/app_state.h"
 #include "commands/command_args.h"
-#include "commands/reader_opener.h"
+#include "core/reader_opener.h"
 #include "core/json_reader.h"
 #include "core/result.h"
 #include "platform/reply.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/reader_opener.h"
+#include "core/reader_opener.h"
 #include "core/result.h"
 #include "net/endpoints.h"
 #include "shell/windows.h"
