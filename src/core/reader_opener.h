@@ -1,6 +1,6 @@
 // How the commands reach the reader window without knowing about windows: the program's entry hands
-// the dispatcher an implementation built on the shell (reader/shell_reader_opener.h); tools and tests
-// without a window hand none.
+// the dispatcher an implementation built on the shell (ShellReaderOpener, reader/reader_window.h);
+// tools and tests without a window hand none.
 #pragma once
 
 #include <string>
