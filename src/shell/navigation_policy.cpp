@@ -46,7 +46,6 @@ bool is_app_page(std::string_view uri) {
 bool is_app_content(std::string_view uri) {
   SchemeAndHost parts;
   if (!split_uri(uri, parts)) return false;
-  if (parts.scheme == "data") return true;
   // blob:zelvra://localhost/<uuid>: the address of the page that made it follows the scheme.
   return parts.scheme == "blob" && is_app_page(uri.substr(uri.find(':') + 1));
 }
