@@ -2,7 +2,7 @@
 
 import { useEffect, useState } from 'react';
 import type { Historia, Medio } from '../lib/tipos';
-import { nombreArchivoTarjeta, shareCard, shareText } from '../lib/compartir';
+import { blobDeDireccionDatos, nombreArchivoTarjeta, shareCard, shareText } from '../lib/compartir';
 
 /** The share dialog: an editable message for chat apps and the picture card to download. */
 export function ShareDialog({
@@ -36,12 +36,16 @@ export function ShareDialog({
 
   const descargar = () => {
     if (!tarjeta) return;
+    // Downloaded through a blob: address, which carries this page's origin; the program saves only
+    // downloads that come from its own pages.
+    const direccion = URL.createObjectURL(blobDeDireccionDatos(tarjeta));
     const enlace = document.createElement('a');
-    enlace.href = tarjeta;
+    enlace.href = direccion;
     enlace.download = nombreArchivoTarjeta(historia.id);
     document.body.appendChild(enlace);
     enlace.click();
     enlace.remove();
+    setTimeout(() => URL.revokeObjectURL(direccion), 60_000);
     showToast('Tarjeta visual PNG descargada.');
   };
 

@@ -217,6 +217,17 @@ export function dibujarTarjeta(ctx: Lienzo2D, h: Historia, mapa: MapaMedios): vo
   texto(ctx, 'Compara cobertura, sesgo, factualidad y propiedad · Zelvra', 84, 611, 500, 15, '#98a0ac');
 }
 
+/** The bytes of a base64 data address (such as the card's) as a Blob of its declared type. */
+export function blobDeDireccionDatos(direccion: string): Blob {
+  const coma = direccion.indexOf(',');
+  const cabecera = direccion.slice(5, coma);
+  const tipo = cabecera.split(';')[0] || 'application/octet-stream';
+  const binario = atob(direccion.slice(coma + 1));
+  const bytes = new Uint8Array(binario.length);
+  for (let i = 0; i < binario.length; i++) bytes[i] = binario.charCodeAt(i);
+  return new Blob([bytes], { type: tipo });
+}
+
 /** The share card as a PNG data address; null where no 2D drawing context is available. */
 export function shareCard(h: Historia, mapa: MapaMedios, doc: Document = document): string | null {
   try {

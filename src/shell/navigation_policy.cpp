@@ -43,11 +43,19 @@ bool is_app_page(std::string_view uri) {
   return split_uri(uri, parts) && parts.scheme == kAppScheme && parts.host == kAppHost;
 }
 
+bool is_app_content(std::string_view uri) {
+  SchemeAndHost parts;
+  if (!split_uri(uri, parts)) return false;
+  // blob:zelvra://localhost/<uuid>: the address of the page that made it follows the scheme.
+  return parts.scheme == "blob" && is_app_page(uri.substr(uri.find(':') + 1));
+}
+
 NavigationVerdict main_window_navigation(std::string_view uri, bool new_window, bool user_gesture) {
   SchemeAndHost parts;
   if (!split_uri(uri, parts)) return NavigationVerdict::refuse;
   const bool external = is_external_kind(parts.scheme);
   if (new_window) return external ? NavigationVerdict::open_externally : NavigationVerdict::refuse;
+  if (is_app_content(uri)) return NavigationVerdict::download;
   if (parts.scheme == kAppScheme && parts.host == kAppHost) return NavigationVerdict::allow;
   if (parts.scheme == "https" && parts.host == kYoutubeEmbedHost) return NavigationVerdict::allow;
   // Empty frames that pages and embedded players create for themselves.

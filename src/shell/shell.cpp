@@ -9,6 +9,7 @@
 #include "shell/bridge_channel.h"
 #include "shell/bridge_key.h"
 #include "shell/bridge_script.h"
+#include "shell/downloads.h"
 #include "shell/main_thread.h"
 #include "shell/navigation_policy.h"
 #include "shell/web_context.h"
@@ -51,11 +52,13 @@ void set_default_icons() {
 
 struct Application::Parts {
   GObjectPtr<WebKitWebContext> context;
+  std::unique_ptr<DownloadSaver> downloads;
   std::unique_ptr<BridgeChannel> bridge;
   std::unique_ptr<Windows> windows;
   GMainLoop* loop = nullptr;
 
   ~Parts() {
+    downloads.reset();
     windows.reset();  // the windows go before the bridge and the context they use
     bridge.reset();
     if (loop) g_main_loop_unref(loop);
@@ -81,6 +84,11 @@ ShellBuilder& ShellBuilder::command_handler(CommandHandler handler) {
 
 ShellBuilder& ShellBuilder::data_dir(std::filesystem::path dir) {
   data_dir_ = std::move(dir);
+  return *this;
+}
+
+ShellBuilder& ShellBuilder::download_dir(std::filesystem::path dir) {
+  download_dir_ = std::move(dir);
   return *this;
 }
 
@@ -121,17 +129,26 @@ bool Application::main_page_is_app() const {
   return uri && is_app_page(uri);
 }
 
-bool Application::decide_main_navigation(const std::string& uri, bool new_window, bool user_gesture) const {
+Windows::PolicyAnswer Application::decide_main_navigation(const std::string& uri, bool new_window,
+                                                          bool user_gesture) const {
+  using Answer = Windows::PolicyAnswer;
   switch (main_window_navigation(uri, new_window, user_gesture)) {
     case NavigationVerdict::allow:
-      return true;
+      return Answer::go;
     case NavigationVerdict::open_externally:
       if (builder_.opener_) builder_.opener_->open(uri);  // a refused address is simply not opened
-      return false;
+      return Answer::stop;
+    case NavigationVerdict::download:
+      return main_page_is_app() ? Answer::download : Answer::stop;
     case NavigationVerdict::refuse:
-      return false;
+      return Answer::stop;
   }
-  return false;
+  return Answer::stop;
+}
+
+bool Application::allows_download(WebKitWebView* view, const std::string& uri) const {
+  const WebKitWebView* main = parts_ && parts_->windows ? parts_->windows->web_view(main_label_) : nullptr;
+  return view && view == main && main_page_is_app() && (is_app_content(uri) || is_app_page(uri));
 }
 
 void Application::start() {
@@ -143,6 +160,9 @@ void Application::start() {
   const std::filesystem::path data = builder_.data_dir_ ? *builder_.data_dir_ : data_folder();
   parts_->context = make_web_context(data);
   parts_->windows = std::make_unique<Windows>(parts_->context.get());
+  parts_->downloads = std::make_unique<DownloadSaver>(
+      parts_->context.get(), builder_.download_dir_ ? *builder_.download_dir_ : default_download_folder(),
+      [this](WebKitWebView* view, const std::string& uri) { return allows_download(view, uri); });
   parts_->loop = g_main_loop_new(nullptr, FALSE);
   parts_->windows->on_last_closed([loop = parts_->loop] { g_main_loop_quit(loop); });
 

@@ -10,7 +10,9 @@
 //
 // The main window (label and sizes from the configuration) loads zelvra://localhost/. Only it gets
 // the bridge, and only on the app's own pages; its navigation policy is in navigation_policy.h.
-// Other windows are built through windows() (shell/windows.h).
+// Other windows are built through windows() (shell/windows.h). Downloads the app's own pages start
+// in the main window are saved into the download folder without a dialog; every other download is
+// cancelled (shell/downloads.h).
 #pragma once
 
 #include <filesystem>
@@ -45,6 +47,8 @@ class ShellBuilder {
 
   // Where website data and cookies live. Default: the program's data folder.
   ShellBuilder& data_dir(std::filesystem::path dir);
+  // Where downloads are saved. Default: the user's download folder.
+  ShellBuilder& download_dir(std::filesystem::path dir);
   // Where pages come from. Default: the embedded page table.
   ShellBuilder& page_source(PageSource source);
 
@@ -58,6 +62,7 @@ class ShellBuilder {
   std::function<void()> setup_;
   CommandHandler handler_;
   std::optional<std::filesystem::path> data_dir_;
+  std::optional<std::filesystem::path> download_dir_;
   PageSource pages_;
 };
 
@@ -83,7 +88,8 @@ class Application {
 
  private:
   bool main_page_is_app() const;
-  bool decide_main_navigation(const std::string& uri, bool new_window, bool user_gesture) const;
+  Windows::PolicyAnswer decide_main_navigation(const std::string& uri, bool new_window, bool user_gesture) const;
+  bool allows_download(WebKitWebView* view, const std::string& uri) const;
 
   struct Parts;  // GTK and WebKit objects, created by start()
   ShellBuilder builder_;

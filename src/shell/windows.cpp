@@ -32,16 +32,18 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  bool allow = false;
+  auto answer = Windows::PolicyAnswer::stop;
   try {
-    allow = entry->policy(uri ? uri : "", new_window, webkit_navigation_action_is_user_gesture(action));
+    answer = entry->policy(uri ? uri : "", new_window, webkit_navigation_action_is_user_gesture(action));
   } catch (...) {
-    allow = false;
+    answer = Windows::PolicyAnswer::stop;
   }
-  if (allow && !new_window) {
-    webkit_policy_decision_use(decision);
-  } else {
+  if (new_window || answer == Windows::PolicyAnswer::stop) {
     webkit_policy_decision_ignore(decision);
+  } else if (answer == Windows::PolicyAnswer::download) {
+    webkit_policy_decision_download(decision);
+  } else {
+    webkit_policy_decision_use(decision);
   }
   return TRUE;
 }
@@ -89,7 +91,9 @@ Windows& windows() {
 std::optional<std::string> Windows::build(const WindowOptions& options) {
   Extras extras;
   if (options.on_navigation) {
-    extras.policy = [hook = options.on_navigation](const std::string& uri, bool, bool) { return hook(uri); };
+    extras.policy = [hook = options.on_navigation](const std::string& uri, bool, bool) {
+      return hook(uri) ? PolicyAnswer::go : PolicyAnswer::stop;
+    };
   }
   return build(options, extras);
 }

@@ -70,9 +70,10 @@ class Windows {
   void on_last_closed(std::function<void()> callback) { on_last_closed_ = std::move(callback); }
 
   // For the shell's own main window: builds with the given content manager and a policy that
-  // sees every navigation and new-window request, and whether the user started it. It returns
-  // whether the navigation goes on.
-  using Policy = std::function<bool(const std::string& uri, bool new_window, bool user_gesture)>;
+  // sees every navigation and new-window request, and whether the user started it. It answers
+  // whether the navigation goes on, stops, or becomes a download (never for a new window).
+  enum class PolicyAnswer { go, stop, download };
+  using Policy = std::function<PolicyAnswer(const std::string& uri, bool new_window, bool user_gesture)>;
   struct Extras {
     WebKitUserContentManager* content_manager = nullptr;  // the window takes a reference
     Policy policy;

@@ -82,6 +82,7 @@ void ShellTest::start(CommandHandler handler, std::function<void()> setup) {
   builder.on_setup(std::move(setup));
   builder.command_handler(std::move(handler));
   builder.data_dir(temp_ / "data");
+  builder.download_dir(downloads());
   app_ = builder.build(app_context());
   app_->start();
   ASSERT_TRUE(wait_for_load(app_->main_label()));

@@ -1,6 +1,6 @@
-// Drives the real shell in tests: builds the application with a temporary data folder, a recorded
-// link launcher and a test command handler, opens the main window on the embedded pages and runs
-// scripts in its windows. Needs a display (the tests run under xvfb-run).
+// Drives the real shell in tests: builds the application with temporary data and download folders,
+// a recorded link launcher and a test command handler, opens the main window on the embedded pages
+// and runs scripts in its windows. Needs a display (the tests run under xvfb-run).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -47,6 +47,9 @@ class ShellTest : public ::testing::Test {
   bool wait_for_load(const std::string& label);
 
   std::vector<std::string> launched() const;
+
+  // Where the shell saves downloads in tests (inside the temporary folder).
+  std::filesystem::path downloads() const { return temp_ / "Descargas"; }
 
   std::filesystem::path temp_;
   std::unique_ptr<Application> app_;

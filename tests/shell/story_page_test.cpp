@@ -1,5 +1,8 @@
 // A story opened from the home page in the real shell, on a seeded database: the page router
-// follows the card's link inside the app's own scheme and the story page shows its coverage.
+// follows the card's link inside the app's own scheme and the story page shows its coverage; its
+// picture card downloads into the download folder.
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "storage/app_state.h"
@@ -33,6 +36,18 @@ Medio outlet(const std::string& slug, const std::string& nombre, const std::stri
   m.fuente_rating = "Catálogo";
   return m;
 }
+
+// Page-side helper: waits up to a minute for `find` to return something.
+const std::string kUntil = R"(
+    const until = async (find) => {
+      const deadline = Date.now() + 60000;
+      while (Date.now() < deadline) {
+        const found = find();
+        if (found) return found;
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      return null;
+    };)";
 
 class StoryPageTest : public ShellTest {
  protected:
@@ -77,16 +92,7 @@ class StoryPageTest : public ShellTest {
 
 TEST_F(StoryPageTest, StoryOpenedFromTheHomePageShowsItsCoverage) {
   start_on_seeded_database();
-  const auto seen = run_script(R"(
-    const until = async (find) => {
-      const deadline = Date.now() + 60000;
-      while (Date.now() < deadline) {
-        const found = find();
-        if (found) return found;
-        await new Promise((r) => setTimeout(r, 100));
-      }
-      return null;
-    };
+  const auto seen = run_script(kUntil + R"(
     const texts = (sel) => [...document.querySelectorAll(sel)].map((e) => e.textContent);
     const link = await until(() => document.querySelector('.story-card.lead .story-title a'));
     if (!link) return { error: 'home page', text: document.body.innerText.slice(0, 1500) };
@@ -123,6 +129,55 @@ TEST_F(StoryPageTest, StoryOpenedFromTheHomePageShowsItsCoverage) {
   EXPECT_EQ(seen.at("bias"), nlohmann::json({"33%Izquierda", "33%Centro", "33%Derecha"}));
   EXPECT_EQ(seen.at("owners").size(), 3u);
   EXPECT_EQ(seen.at("related"), nlohmann::json({"Lluvias cortan la ruta a Chiloé"}));
+}
+
+// The bytes of a file; empty when it cannot be read.
+std::string file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::uint32_t big_endian_at(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+TEST_F(StoryPageTest, PictureCardIsSavedBesideAnEarlierOne) {
+  const std::string earlier = "una tarjeta anterior";
+  std::filesystem::create_directories(downloads());
+  std::ofstream(downloads() / "zelvra-h-00000000000a.png") << earlier;
+  start_on_seeded_database();
+  ASSERT_TRUE(app_->windows().navigate(app_->main_label(), "zelvra://localhost/historia/?id=h-00000000000a"));
+  ASSERT_TRUE(wait_for_load(app_->main_label()));
+  const auto clicked = run_script(kUntil + R"(
+    const button = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.includes(text));
+    // Until the page has come to life a click on "Compartir" does nothing: click until the dialog opens.
+    const download = await until(() => {
+      const b = button('Descargar tarjeta PNG');
+      if (!b) button('📤 Compartir')?.click();
+      return b && !b.disabled ? b : null;
+    });
+    if (!download) return { error: 'share dialog', text: document.body.innerText.slice(0, 1500) };
+    download.click();
+    return { address: location.pathname + location.search };)");
+  ASSERT_FALSE(clicked.contains("error")) << clicked.dump(2);
+
+  const auto saved = downloads() / "zelvra-h-00000000000a (1).png";
+  const std::string iend("IEND\xae\x42\x60\x82", 8);
+  std::string png;
+  ASSERT_TRUE(pump_until([&] {
+    png = file_bytes(saved);
+    return png.size() > 33 && png.compare(png.size() - iend.size(), iend.size(), iend) == 0;
+  })) << "no complete picture in " << saved << " (" << png.size() << " bytes)";
+  ASSERT_EQ(png.compare(0, 8, std::string("\x89PNG\r\n\x1a\n", 8)), 0);
+  ASSERT_EQ(png.compare(12, 4, "IHDR"), 0);
+  EXPECT_EQ(big_endian_at(png, 16), 1200u);
+  EXPECT_EQ(big_endian_at(png, 20), 675u);
+  EXPECT_EQ(file_bytes(downloads() / "zelvra-h-00000000000a.png"), earlier);
+  // The page stays where it was: the picture was saved, not shown.
+  EXPECT_EQ(clicked.at("address"), "/historia/?id=h-00000000000a");
+  EXPECT_EQ(run_script("return location.pathname + location.search;"), "/historia/?id=h-00000000000a");
 }
 
 }  // namespace
