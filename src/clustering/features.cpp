@@ -89,9 +89,25 @@ bool is_entity_word(std::string_view trimmed, size_t word_number) {
   return true;
 }
 
+// Sorts `v` and drops repeated numbers. The sets of one article are short, where insertion into
+// place beats a general sort.
 void make_set(std::vector<TokenId>& v) {
-  std::sort(v.begin(), v.end());
-  v.erase(std::unique(v.begin(), v.end()), v.end());
+  if (v.size() > 48) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    return;
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const TokenId x = v[i];
+    size_t at = kept;
+    while (at > 0 && v[at - 1] > x) --at;
+    if (at > 0 && v[at - 1] == x) continue;
+    for (size_t k = kept; k > at; --k) v[k] = v[k - 1];
+    v[at] = x;
+    ++kept;
+  }
+  v.resize(kept);
 }
 
 }  // namespace
@@ -223,6 +239,11 @@ TokenFeatures token_features(std::string_view titulo, std::string_view bajada,
   }
   dictionary.numbers(c.views, c.ids);
   TokenFeatures f;
+  const auto leads = static_cast<size_t>(std::count(c.kinds.begin(), c.kinds.end(), Candidates::lead));
+  f.lead_tokens.reserve(leads);
+  f.title_tokens.reserve(c.ids.size() - leads);
+  f.entities.reserve(static_cast<size_t>(
+      std::count(c.kinds.begin(), c.kinds.end(), Candidates::title_entity)));
   for (size_t i = 0; i < c.ids.size(); ++i) {
     if (c.kinds[i] == Candidates::lead) {
       f.lead_tokens.push_back(c.ids[i]);

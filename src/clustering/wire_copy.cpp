@@ -182,16 +182,23 @@ void marker_text(std::string_view titulo, std::string_view bajada, std::string& 
   }
 }
 
-// The markers by their first two bytes, so that one pass over a text compares a position only
-// with the markers that start with the same two bytes.
+// The pairs of bytes that open a marker, one bit per pair, so that one pass over a text stops
+// only where a marker can start.
 struct MarkerIndex {
-  std::array<bool, 256> starts{};
-  std::array<std::vector<std::string_view>, 256> by_first;
+  std::array<uint64_t, 1024> opening{};
   MarkerIndex() {
     for (std::string_view m : kWireMarkers) {
-      starts[static_cast<unsigned char>(m[0])] = true;
-      by_first[static_cast<unsigned char>(m[0])].push_back(m);
+      const size_t pair = key(m[0], m[1]);
+      opening[pair / 64] |= uint64_t{1} << (pair % 64);
     }
+  }
+  static size_t key(char first, char second) {
+    return static_cast<size_t>(static_cast<unsigned char>(first)) << 8 |
+           static_cast<unsigned char>(second);
+  }
+  bool opens(char first, char second) const {
+    const size_t pair = key(first, second);
+    return (opening[pair / 64] >> (pair % 64) & 1) != 0;
   }
 };
 
@@ -203,9 +210,9 @@ bool has_wire_marker(std::string_view titulo, std::string_view bajada) {
   marker_text(titulo, bajada, text);
   const std::string_view v(text);
   for (size_t i = 0; i + 1 < v.size(); ++i) {
-    if (!index.starts[static_cast<unsigned char>(v[i])]) continue;
-    for (std::string_view marker : index.by_first[static_cast<unsigned char>(v[i])]) {
-      if (marker[1] == v[i + 1] && v.substr(i).starts_with(marker)) return true;
+    if (!index.opens(v[i], v[i + 1])) continue;
+    for (std::string_view marker : kWireMarkers) {
+      if (v.substr(i).starts_with(marker)) return true;
     }
   }
   return false;
