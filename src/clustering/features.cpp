@@ -175,36 +175,34 @@ void TokenDictionary::grow(size_t at_least) {
 namespace {
 
 // The tokens of one article before they are numbered, in the order they were found; the texts
-// live in one buffer kept between calls.
+// live in one buffer kept between calls, of which the first `used` bytes are in use.
 struct Candidates {
   enum Kind : uint8_t { title, title_entity, lead };
   std::string bytes;
+  size_t used = 0;
   std::vector<size_t> ends;
   std::vector<Kind> kinds;
   std::vector<std::string_view> views;
   std::vector<TokenId> ids;
 
   void clear() {
-    bytes.clear();
+    used = 0;
     ends.clear();
     kinds.clear();
   }
   // Writes `word` normalised after the last token and stems it with `stem_cut`; false, and
-  // nothing written, when it has fewer than `min_size` bytes or is a stop word (tested before
+  // nothing kept, when it has fewer than `min_size` bytes or is a stop word (tested before
   // stemming). keep_open() then makes it a token.
   bool normalize(std::string_view word, size_t min_size, size_t (*stem_cut)(std::string_view)) {
-    const size_t begin = ends.empty() ? 0 : ends.back();
-    append_normalized(word, bytes);
-    const std::string_view t = std::string_view(bytes).substr(begin);
-    if (t.size() < min_size || is_stop_word(t)) {
-      bytes.resize(begin);
-      return false;
-    }
-    bytes.resize(bytes.size() - stem_cut(t));
+    if (bytes.size() < used + word.size()) bytes.resize(std::max(2 * bytes.size(), used + word.size()));
+    const size_t written = write_normalized(word, bytes.data() + used);
+    const std::string_view t(bytes.data() + used, written);
+    if (t.size() < min_size || is_stop_word(t)) return false;
+    used += written - stem_cut(t);
     return true;
   }
   void keep_open(Kind kind) {
-    ends.push_back(bytes.size());
+    ends.push_back(used);
     kinds.push_back(kind);
   }
 };
@@ -235,7 +233,7 @@ TokenFeatures token_features(std::string_view titulo, std::string_view bajada,
 
   c.views.clear();
   for (size_t i = 0, begin = 0; i < c.ends.size(); begin = c.ends[i++]) {
-    c.views.push_back(std::string_view(c.bytes).substr(begin, c.ends[i] - begin));
+    c.views.push_back(std::string_view(c.bytes.data() + begin, c.ends[i] - begin));
   }
   dictionary.numbers(c.views, c.ids);
   TokenFeatures f;

@@ -22,10 +22,13 @@ std::string normalize_token(std::string_view text) {
 }
 
 void append_normalized(std::string_view text, std::string& out) {
-  // Room for the whole text at once (the result is never longer), written through a pointer.
+  // Room for the whole text at once, written through a pointer.
   const size_t kept = out.size();
   out.resize(kept + text.size());
-  char* const begin = out.data() + kept;
+  out.resize(kept + write_normalized(text, out.data() + kept));
+}
+
+size_t write_normalized(std::string_view text, char* const begin) {
   char* w = begin;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -56,7 +59,7 @@ void append_normalized(std::string_view text, std::string& out) {
       if (base != '.') *w++ = base;
     }
   }
-  out.resize(kept + static_cast<size_t>(w - begin));
+  return static_cast<size_t>(w - begin);
 }
 
 }  // namespace zelvra

@@ -16,6 +16,10 @@ namespace {
 constexpr std::array<std::string_view, 7> kWireMarkers = {
     "(efe)", "agencia efe", "(afp)", "(reuters)", "associated press", "por efe", "por afp",
 };
+constexpr size_t kLongestMarker = std::max_element(kWireMarkers.begin(), kWireMarkers.end(),
+                                                   [](std::string_view a, std::string_view b) {
+                                                     return a.size() < b.size();
+                                                   })->size();
 constexpr size_t kMinLeadTokens = 8;
 constexpr double kSharedLeadShare = 0.72;
 
@@ -164,24 +168,6 @@ void flag_overlapping_groups(std::vector<LeadGroup>& groups) {
   }
 }
 
-// The text in which markers are looked for, written into `text`. Full lower-casing turns a
-// non-ASCII character into ASCII only for U+0130 and U+212A; without them, the ASCII bytes of the
-// lower-cased text are the text's own ASCII bytes lower-cased, in the same runs, which is all that
-// the ASCII markers see.
-void marker_text(std::string_view titulo, std::string_view bajada, std::string& text) {
-  text.clear();
-  text.append(titulo).append(" ").append(bajada);
-  bool special = false;
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    special |= c == '\xC4' || c == '\xE2';  // lead bytes of U+0130 and U+212A
-  }
-  if (special && (text.find("\xC4\xB0") != std::string::npos ||
-                  text.find("\xE2\x84\xAA") != std::string::npos)) {
-    text = to_lower(std::string(titulo) + " " + std::string(bajada));
-  }
-}
-
 // The pairs of bytes that open a marker, one bit per pair, so that one pass over a text stops
 // only where a marker can start.
 struct MarkerIndex {
@@ -200,22 +186,44 @@ struct MarkerIndex {
     const size_t pair = key(first, second);
     return (opening[pair / 64] >> (pair % 64) & 1) != 0;
   }
+  static char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+  // Whether `text` with its ASCII letters lower-cased holds a marker.
+  bool holds_marker(std::string_view text) const {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+      if (!opens(lower(text[i]), lower(text[i + 1]))) continue;
+      for (std::string_view marker : kWireMarkers) {
+        if (text.size() - i < marker.size()) continue;
+        size_t k = 0;
+        while (k < marker.size() && lower(text[i + k]) == marker[k]) ++k;
+        if (k == marker.size()) return true;
+      }
+    }
+    return false;
+  }
 };
 
 }  // namespace
 
 bool has_wire_marker(std::string_view titulo, std::string_view bajada) {
   static const MarkerIndex index;
-  thread_local std::string text;  // kept between calls: every member of a run is checked
-  marker_text(titulo, bajada, text);
-  const std::string_view v(text);
-  for (size_t i = 0; i + 1 < v.size(); ++i) {
-    if (!index.opens(v[i], v[i + 1])) continue;
-    for (std::string_view marker : kWireMarkers) {
-      if (v.substr(i).starts_with(marker)) return true;
-    }
+  // Full lower-casing turns a non-ASCII character into ASCII only for U+0130 and U+212A; without
+  // them, the ASCII bytes of the lower-cased text are the text's own ASCII bytes lower-cased, in
+  // the same runs, which is all that the ASCII markers see.
+  auto changes_ascii = [](std::string_view t) {
+    return t.find("\xC4\xB0") != std::string_view::npos ||
+           t.find("\xE2\x84\xAA") != std::string_view::npos;
+  };
+  if (changes_ascii(titulo) || changes_ascii(bajada)) {
+    return index.holds_marker(to_lower(std::string(titulo) + " " + std::string(bajada)));
   }
-  return false;
+  if (index.holds_marker(titulo) || index.holds_marker(bajada)) return true;
+  // A marker across the space that joins them starts in the title's last bytes and ends in the
+  // lead's first.
+  thread_local std::string joint;  // kept between calls: every member of a run is checked
+  const size_t reach = kLongestMarker - 1;
+  joint.assign(titulo.substr(titulo.size() - std::min(titulo.size(), reach)));
+  joint.append(" ").append(bajada.substr(0, reach));
+  return index.holds_marker(joint);
 }
 
 std::vector<bool> wire_copy_flags(std::span<const size_t> members,
