@@ -1,5 +1,7 @@
 #include "clustering/normalize_token.h"
 
+#include <array>
+
 #include "text/unicode.h"
 #include "text/utf8.h"
 
@@ -11,6 +13,15 @@ namespace {
 constexpr std::string_view kLatin1Letters =
     "aaa.a...eeeeiiii.nooo.o..uuuu..."
     "aaa.a...eeeeiiii.nooo.o..uuuu...";
+
+// What each ASCII character becomes: letters in lower case, digits themselves, 0 when dropped.
+constexpr std::array<char, 128> kAsciiKept = [] {
+  std::array<char, 128> kept{};
+  for (char c = 'a'; c <= 'z'; ++c) kept[static_cast<size_t>(c)] = c;
+  for (char c = 'A'; c <= 'Z'; ++c) kept[static_cast<size_t>(c)] = static_cast<char>(c - 'A' + 'a');
+  for (char c = '0'; c <= '9'; ++c) kept[static_cast<size_t>(c)] = c;
+  return kept;
+}();
 
 }  // namespace
 
@@ -34,12 +45,11 @@ size_t write_normalized(std::string_view text, char* const begin) {
   while (pos < text.size()) {
     const char c = text[pos];
     if (static_cast<unsigned char>(c) < 0x80) {
+      // Written in any case and kept only when it is not dropped: `w` never passes `pos`.
+      const char kept_as = kAsciiKept[static_cast<unsigned char>(c)];
+      *w = kept_as;
+      w += kept_as != 0 ? 1 : 0;
       ++pos;
-      if (c >= 'A' && c <= 'Z') {
-        *w++ = static_cast<char>(c - 'A' + 'a');
-      } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-        *w++ = c;
-      }
       continue;
     }
     const auto lead = static_cast<unsigned char>(c);

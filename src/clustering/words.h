@@ -33,6 +33,15 @@ void for_each_word(std::string_view text, Visit&& visit) {
     const size_t at = i;
     bool space;
     const auto c = static_cast<unsigned char>(text[i]);
+    if (c > ' ' && c < 0x80) {  // ASCII and not white space: the run of such bytes is skipped
+      if (start == kNone) start = at;
+      ++i;
+      while (i < text.size() && static_cast<unsigned char>(text[i]) > ' ' &&
+             static_cast<unsigned char>(text[i]) < 0x80) {
+        ++i;
+      }
+      continue;
+    }
     if (c < 0x80) {
       space = is_ascii_space(text[i]);
       ++i;
