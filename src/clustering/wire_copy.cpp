@@ -20,6 +20,10 @@ constexpr size_t kLongestMarker = std::max_element(kWireMarkers.begin(), kWireMa
                                                    [](std::string_view a, std::string_view b) {
                                                      return a.size() < b.size();
                                                    })->size();
+constexpr size_t kShortestMarker = std::min_element(kWireMarkers.begin(), kWireMarkers.end(),
+                                                    [](std::string_view a, std::string_view b) {
+                                                      return a.size() < b.size();
+                                                    })->size();
 constexpr size_t kMinLeadTokens = 8;
 constexpr double kSharedLeadShare = 0.72;
 
@@ -168,12 +172,24 @@ void flag_overlapping_groups(std::vector<LeadGroup>& groups) {
   }
 }
 
-// The pairs of bytes that open a marker, one bit per pair, so that one pass over a text stops
-// only where a marker can start.
+// The markers found in one pass that looks at a window of the shortest marker's length: the
+// window's last byte tells how far the window can move on without passing the start of a marker
+// (zero when a marker can start right at the window), and a pair of bytes that opens no marker
+// settles most of the rest.
 struct MarkerIndex {
+  static constexpr size_t kWindow = kShortestMarker;
+  std::array<uint8_t, 256> shift{};
   std::array<uint64_t, 1024> opening{};
   MarkerIndex() {
+    shift.fill(static_cast<uint8_t>(kWindow));
     for (std::string_view m : kWireMarkers) {
+      for (size_t p = 0; p < kWindow; ++p) {
+        const auto to_end = static_cast<uint8_t>(kWindow - 1 - p);
+        for (char c : {m[p], upper(m[p])}) {
+          auto& s = shift[static_cast<unsigned char>(c)];
+          s = std::min(s, to_end);
+        }
+      }
       const size_t pair = key(m[0], m[1]);
       opening[pair / 64] |= uint64_t{1} << (pair % 64);
     }
@@ -182,21 +198,32 @@ struct MarkerIndex {
     return static_cast<size_t>(static_cast<unsigned char>(first)) << 8 |
            static_cast<unsigned char>(second);
   }
+  static char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+  static char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
   bool opens(char first, char second) const {
-    const size_t pair = key(first, second);
+    const size_t pair = key(lower(first), lower(second));
     return (opening[pair / 64] >> (pair % 64) & 1) != 0;
   }
-  static char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
   // Whether `text` with its ASCII letters lower-cased holds a marker.
   bool holds_marker(std::string_view text) const {
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-      if (!opens(lower(text[i]), lower(text[i + 1]))) continue;
-      for (std::string_view marker : kWireMarkers) {
-        if (text.size() - i < marker.size()) continue;
-        size_t k = 0;
-        while (k < marker.size() && lower(text[i + k]) == marker[k]) ++k;
-        if (k == marker.size()) return true;
+    size_t i = 0;
+    while (i + kWindow <= text.size()) {
+      const uint8_t s = shift[static_cast<unsigned char>(text[i + kWindow - 1])];
+      if (s != 0) {
+        i += s;
+        continue;
       }
+      if (opens(text[i], text[i + 1]) && marker_at(text, i)) return true;
+      ++i;
+    }
+    return false;
+  }
+  static bool marker_at(std::string_view text, size_t i) {
+    for (std::string_view marker : kWireMarkers) {
+      if (text.size() - i < marker.size()) continue;
+      size_t k = 0;
+      while (k < marker.size() && lower(text[i + k]) == marker[k]) ++k;
+      if (k == marker.size()) return true;
     }
     return false;
   }
