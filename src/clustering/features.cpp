@@ -129,14 +129,14 @@ void TokenDictionary::numbers(std::span<const std::string_view> tokens, std::vec
   }
   for (size_t i = 0; i < tokens.size(); ++i) {
     const uint64_t slot = slots_[hashes_[i] & mask];
-    if (slot != 0) __builtin_prefetch(&texts_[(slot & 0xFFFFFFFFu) - 1]);
+    if (slot != 0) __builtin_prefetch(bytes_.data() + starts_[(slot & 0xFFFFFFFFu) - 1]);
   }
   ids.clear();
   for (size_t i = 0; i < tokens.size(); ++i) ids.push_back(find_or_add(tokens[i], hashes_[i]));
 }
 
 void TokenDictionary::make_room(size_t more) {
-  const size_t needed = 2 * (texts_.size() + more);
+  const size_t needed = 2 * (size() + more);
   if (slots_.size() < needed + 2) grow(std::max(2 * slots_.size(), needed + 2));
 }
 
@@ -146,25 +146,27 @@ TokenId TokenDictionary::find_or_add(std::string_view token, uint64_t hash) {
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const uint64_t slot = slots_[i];
     if (slot == 0) {
-      texts_.emplace_back(token);
-      slots_[i] = tag << 32 | texts_.size();
-      return static_cast<TokenId>(texts_.size() - 1);
+      bytes_.append(token);
+      starts_.push_back(bytes_.size());
+      slots_[i] = tag << 32 | size();
+      return static_cast<TokenId>(size() - 1);
     }
     const auto id = static_cast<TokenId>((slot & 0xFFFFFFFFu) - 1);
-    if (slot >> 32 == tag && texts_[id] == token) return id;
+    if (slot >> 32 == tag && text(id) == token) return id;
   }
 }
 
 void TokenDictionary::reserve(size_t tokens) {
-  texts_.reserve(tokens);
+  starts_.reserve(tokens + 1);
+  bytes_.reserve(8 * tokens);
   if (slots_.size() < 2 * tokens + 2) grow(2 * tokens + 2);
 }
 
 void TokenDictionary::grow(size_t at_least) {
   std::vector<uint64_t> slots(std::bit_ceil(std::max<size_t>(1024, at_least)), 0);
   const size_t mask = slots.size() - 1;
-  for (size_t id = 0; id < texts_.size(); ++id) {
-    const uint64_t hash = text_hash(texts_[id]);
+  for (size_t id = 0; id < size(); ++id) {
+    const uint64_t hash = text_hash(text(id));
     size_t i = hash & mask;
     while (slots[i] != 0) i = (i + 1) & mask;
     slots[i] = (hash >> 32) << 32 | (id + 1);
@@ -260,7 +262,7 @@ std::vector<std::string> token_texts(const std::vector<TokenId>& ids,
                                      const TokenDictionary& dictionary) {
   std::vector<std::string> texts;
   texts.reserve(ids.size());
-  for (TokenId id : ids) texts.push_back(dictionary.text(id));
+  for (TokenId id : ids) texts.emplace_back(dictionary.text(id));
   std::sort(texts.begin(), texts.end());
   return texts;
 }
