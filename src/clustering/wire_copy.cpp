@@ -127,7 +127,7 @@ class LeadOverlap {
     }
     const uint64_t* x = &bits_[i * words_];
     const uint64_t* y = &bits_[j * words_];
-    const auto first = static_cast<size_t>(std::popcount(x[0] & y[0]));
+    const size_t first = common_bits(x, y, 1);
     const size_t bound = first + std::min(beyond_first_word_[i], beyond_first_word_[j]);
     if (static_cast<double>(bound) / smaller < kSharedLeadShare) return false;
     const size_t shared = first + common_bits(x + 1, y + 1, words_ - 1);
