@@ -89,9 +89,25 @@ bool is_entity_word(std::string_view trimmed, size_t word_number) {
   return true;
 }
 
+// Sorts `v` and drops repeated numbers. The sets of one article are short, where insertion into
+// place beats a general sort.
 void make_set(std::vector<TokenId>& v) {
-  std::sort(v.begin(), v.end());
-  v.erase(std::unique(v.begin(), v.end()), v.end());
+  if (v.size() > 48) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    return;
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const TokenId x = v[i];
+    size_t at = kept;
+    while (at > 0 && v[at - 1] > x) --at;
+    if (at > 0 && v[at - 1] == x) continue;
+    for (size_t k = kept; k > at; --k) v[k] = v[k - 1];
+    v[at] = x;
+    ++kept;
+  }
+  v.resize(kept);
 }
 
 }  // namespace
@@ -113,14 +129,14 @@ void TokenDictionary::numbers(std::span<const std::string_view> tokens, std::vec
   }
   for (size_t i = 0; i < tokens.size(); ++i) {
     const uint64_t slot = slots_[hashes_[i] & mask];
-    if (slot != 0) __builtin_prefetch(&texts_[(slot & 0xFFFFFFFFu) - 1]);
+    if (slot != 0) __builtin_prefetch(bytes_.data() + starts_[(slot & 0xFFFFFFFFu) - 1]);
   }
   ids.clear();
   for (size_t i = 0; i < tokens.size(); ++i) ids.push_back(find_or_add(tokens[i], hashes_[i]));
 }
 
 void TokenDictionary::make_room(size_t more) {
-  const size_t needed = 2 * (texts_.size() + more);
+  const size_t needed = 2 * (size() + more);
   if (slots_.size() < needed + 2) grow(std::max(2 * slots_.size(), needed + 2));
 }
 
@@ -130,25 +146,27 @@ TokenId TokenDictionary::find_or_add(std::string_view token, uint64_t hash) {
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const uint64_t slot = slots_[i];
     if (slot == 0) {
-      texts_.emplace_back(token);
-      slots_[i] = tag << 32 | texts_.size();
-      return static_cast<TokenId>(texts_.size() - 1);
+      bytes_.append(token);
+      starts_.push_back(bytes_.size());
+      slots_[i] = tag << 32 | size();
+      return static_cast<TokenId>(size() - 1);
     }
     const auto id = static_cast<TokenId>((slot & 0xFFFFFFFFu) - 1);
-    if (slot >> 32 == tag && texts_[id] == token) return id;
+    if (slot >> 32 == tag && text(id) == token) return id;
   }
 }
 
 void TokenDictionary::reserve(size_t tokens) {
-  texts_.reserve(tokens);
+  starts_.reserve(tokens + 1);
+  bytes_.reserve(8 * tokens);
   if (slots_.size() < 2 * tokens + 2) grow(2 * tokens + 2);
 }
 
 void TokenDictionary::grow(size_t at_least) {
   std::vector<uint64_t> slots(std::bit_ceil(std::max<size_t>(1024, at_least)), 0);
   const size_t mask = slots.size() - 1;
-  for (size_t id = 0; id < texts_.size(); ++id) {
-    const uint64_t hash = text_hash(texts_[id]);
+  for (size_t id = 0; id < size(); ++id) {
+    const uint64_t hash = text_hash(text(id));
     size_t i = hash & mask;
     while (slots[i] != 0) i = (i + 1) & mask;
     slots[i] = (hash >> 32) << 32 | (id + 1);
@@ -159,36 +177,34 @@ void TokenDictionary::grow(size_t at_least) {
 namespace {
 
 // The tokens of one article before they are numbered, in the order they were found; the texts
-// live in one buffer kept between calls.
+// live in one buffer kept between calls, of which the first `used` bytes are in use.
 struct Candidates {
   enum Kind : uint8_t { title, title_entity, lead };
   std::string bytes;
+  size_t used = 0;
   std::vector<size_t> ends;
   std::vector<Kind> kinds;
   std::vector<std::string_view> views;
   std::vector<TokenId> ids;
 
   void clear() {
-    bytes.clear();
+    used = 0;
     ends.clear();
     kinds.clear();
   }
   // Writes `word` normalised after the last token and stems it with `stem_cut`; false, and
-  // nothing written, when it has fewer than `min_size` bytes or is a stop word (tested before
+  // nothing kept, when it has fewer than `min_size` bytes or is a stop word (tested before
   // stemming). keep_open() then makes it a token.
   bool normalize(std::string_view word, size_t min_size, size_t (*stem_cut)(std::string_view)) {
-    const size_t begin = ends.empty() ? 0 : ends.back();
-    append_normalized(word, bytes);
-    const std::string_view t = std::string_view(bytes).substr(begin);
-    if (t.size() < min_size || is_stop_word(t)) {
-      bytes.resize(begin);
-      return false;
-    }
-    bytes.resize(bytes.size() - stem_cut(t));
+    if (bytes.size() < used + word.size()) bytes.resize(std::max(2 * bytes.size(), used + word.size()));
+    const size_t written = write_normalized(word, bytes.data() + used);
+    const std::string_view t(bytes.data() + used, written);
+    if (t.size() < min_size || is_stop_word(t)) return false;
+    used += written - stem_cut(t);
     return true;
   }
   void keep_open(Kind kind) {
-    ends.push_back(bytes.size());
+    ends.push_back(used);
     kinds.push_back(kind);
   }
 };
@@ -219,10 +235,15 @@ TokenFeatures token_features(std::string_view titulo, std::string_view bajada,
 
   c.views.clear();
   for (size_t i = 0, begin = 0; i < c.ends.size(); begin = c.ends[i++]) {
-    c.views.push_back(std::string_view(c.bytes).substr(begin, c.ends[i] - begin));
+    c.views.push_back(std::string_view(c.bytes.data() + begin, c.ends[i] - begin));
   }
   dictionary.numbers(c.views, c.ids);
   TokenFeatures f;
+  const auto leads = static_cast<size_t>(std::count(c.kinds.begin(), c.kinds.end(), Candidates::lead));
+  f.lead_tokens.reserve(leads);
+  f.title_tokens.reserve(c.ids.size() - leads);
+  f.entities.reserve(static_cast<size_t>(
+      std::count(c.kinds.begin(), c.kinds.end(), Candidates::title_entity)));
   for (size_t i = 0; i < c.ids.size(); ++i) {
     if (c.kinds[i] == Candidates::lead) {
       f.lead_tokens.push_back(c.ids[i]);
@@ -241,7 +262,7 @@ std::vector<std::string> token_texts(const std::vector<TokenId>& ids,
                                      const TokenDictionary& dictionary) {
   std::vector<std::string> texts;
   texts.reserve(ids.size());
-  for (TokenId id : ids) texts.push_back(dictionary.text(id));
+  for (TokenId id : ids) texts.emplace_back(dictionary.text(id));
   std::sort(texts.begin(), texts.end());
   return texts;
 }

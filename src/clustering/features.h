@@ -37,7 +37,9 @@ using ArticleFeatures = BasicFeatures<std::string>;
 class TokenDictionary {
  public:
   TokenId number(std::string_view token);
-  const std::string& text(TokenId id) const { return texts_[id]; }
+  std::string_view text(TokenId id) const {
+    return std::string_view(bytes_).substr(starts_[id], starts_[id + 1] - starts_[id]);
+  }
 
   // The numbers of `tokens` in order, into `ids`: the same as calling number() on each.
   void numbers(std::span<const std::string_view> tokens, std::vector<TokenId>& ids);
@@ -50,8 +52,11 @@ class TokenDictionary {
   void grow(size_t at_least);
   TokenId find_or_add(std::string_view token, uint64_t hash);
 
+  size_t size() const { return starts_.size() - 1; }
+
   std::vector<uint64_t> hashes_;  // working room of numbers()
-  std::vector<std::string> texts_;
+  std::string bytes_;             // the texts one after the other
+  std::vector<size_t> starts_{0};  // where each text starts in bytes_, then where the last ends
   // Open addressing: the high 32 bits of the token's hash above id + 1, or 0 for an empty slot.
   std::vector<uint64_t> slots_;
 };

@@ -1,5 +1,7 @@
 #include "clustering/normalize_token.h"
 
+#include <array>
+
 #include "text/unicode.h"
 #include "text/utf8.h"
 
@@ -12,6 +14,15 @@ constexpr std::string_view kLatin1Letters =
     "aaa.a...eeeeiiii.nooo.o..uuuu..."
     "aaa.a...eeeeiiii.nooo.o..uuuu...";
 
+// What each ASCII character becomes: letters in lower case, digits themselves, 0 when dropped.
+constexpr std::array<char, 128> kAsciiKept = [] {
+  std::array<char, 128> kept{};
+  for (char c = 'a'; c <= 'z'; ++c) kept[static_cast<size_t>(c)] = c;
+  for (char c = 'A'; c <= 'Z'; ++c) kept[static_cast<size_t>(c)] = static_cast<char>(c - 'A' + 'a');
+  for (char c = '0'; c <= '9'; ++c) kept[static_cast<size_t>(c)] = c;
+  return kept;
+}();
+
 }  // namespace
 
 std::string normalize_token(std::string_view text) {
@@ -22,21 +33,23 @@ std::string normalize_token(std::string_view text) {
 }
 
 void append_normalized(std::string_view text, std::string& out) {
-  // Room for the whole text at once (the result is never longer), written through a pointer.
+  // Room for the whole text at once, written through a pointer.
   const size_t kept = out.size();
   out.resize(kept + text.size());
-  char* const begin = out.data() + kept;
+  out.resize(kept + write_normalized(text, out.data() + kept));
+}
+
+size_t write_normalized(std::string_view text, char* const begin) {
   char* w = begin;
   size_t pos = 0;
   while (pos < text.size()) {
     const char c = text[pos];
     if (static_cast<unsigned char>(c) < 0x80) {
+      // Written in any case and kept only when it is not dropped: `w` never passes `pos`.
+      const char kept_as = kAsciiKept[static_cast<unsigned char>(c)];
+      *w = kept_as;
+      w += kept_as != 0 ? 1 : 0;
       ++pos;
-      if (c >= 'A' && c <= 'Z') {
-        *w++ = static_cast<char>(c - 'A' + 'a');
-      } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-        *w++ = c;
-      }
       continue;
     }
     const auto lead = static_cast<unsigned char>(c);
@@ -56,7 +69,7 @@ void append_normalized(std::string_view text, std::string& out) {
       if (base != '.') *w++ = base;
     }
   }
-  out.resize(kept + static_cast<size_t>(w - begin));
+  return static_cast<size_t>(w - begin);
 }
 
 }  // namespace zelvra

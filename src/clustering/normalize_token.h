@@ -1,6 +1,7 @@
 // The token normaliser: reduces a text to the lower-case ASCII letters and digits it spells.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,9 @@ std::string normalize_token(std::string_view text);
 
 // The same, appended to `out` (which keeps its buffer between calls).
 void append_normalized(std::string_view text, std::string& out);
+
+// The same, written at `out`, which has room for text.size() bytes (the result is never longer);
+// answers how many bytes were written.
+size_t write_normalized(std::string_view text, char* out);
 
 }  // namespace zelvra

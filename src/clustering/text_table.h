@@ -22,8 +22,22 @@ inline uint64_t text_hash(std::string_view s) {
     h = (h ^ w) * 0xBF58476D1CE4E5B9ULL;
     h ^= h >> 31;
   }
+  // The last 0 to 7 bytes, read with fixed-size loads: two overlapping four-byte words, or the
+  // first, middle and last bytes; with the length already mixed in, they tell the bytes apart.
+  const size_t rest = s.size() - i;
+  const char* tail = s.data() + i;
   uint64_t w = 0;
-  std::memcpy(&w, s.data() + i, s.size() - i);
+  if (rest >= 4) {
+    uint32_t low;
+    uint32_t high;
+    std::memcpy(&low, tail, 4);
+    std::memcpy(&high, tail + rest - 4, 4);
+    w = uint64_t{high} << 32 | low;
+  } else if (rest > 0) {
+    w = uint64_t{static_cast<unsigned char>(tail[0])} |
+        uint64_t{static_cast<unsigned char>(tail[rest / 2])} << 8 |
+        uint64_t{static_cast<unsigned char>(tail[rest - 1])} << 16;
+  }
   h = (h ^ w) * 0x94D049BB133111EBULL;
   return h ^ (h >> 29);
 }

@@ -16,6 +16,14 @@ namespace {
 constexpr std::array<std::string_view, 7> kWireMarkers = {
     "(efe)", "agencia efe", "(afp)", "(reuters)", "associated press", "por efe", "por afp",
 };
+constexpr size_t kLongestMarker = std::max_element(kWireMarkers.begin(), kWireMarkers.end(),
+                                                   [](std::string_view a, std::string_view b) {
+                                                     return a.size() < b.size();
+                                                   })->size();
+constexpr size_t kShortestMarker = std::min_element(kWireMarkers.begin(), kWireMarkers.end(),
+                                                    [](std::string_view a, std::string_view b) {
+                                                      return a.size() < b.size();
+                                                    })->size();
 constexpr size_t kMinLeadTokens = 8;
 constexpr double kSharedLeadShare = 0.72;
 
@@ -119,7 +127,7 @@ class LeadOverlap {
     }
     const uint64_t* x = &bits_[i * words_];
     const uint64_t* y = &bits_[j * words_];
-    const auto first = static_cast<size_t>(std::popcount(x[0] & y[0]));
+    const size_t first = common_bits(x, y, 1);
     const size_t bound = first + std::min(beyond_first_word_[i], beyond_first_word_[j]);
     if (static_cast<double>(bound) / smaller < kSharedLeadShare) return false;
     const size_t shared = first + common_bits(x + 1, y + 1, words_ - 1);
@@ -164,34 +172,60 @@ void flag_overlapping_groups(std::vector<LeadGroup>& groups) {
   }
 }
 
-// The text in which markers are looked for, written into `text`. Full lower-casing turns a
-// non-ASCII character into ASCII only for U+0130 and U+212A; without them, the ASCII bytes of the
-// lower-cased text are the text's own ASCII bytes lower-cased, in the same runs, which is all that
-// the ASCII markers see.
-void marker_text(std::string_view titulo, std::string_view bajada, std::string& text) {
-  text.clear();
-  text.append(titulo).append(" ").append(bajada);
-  bool special = false;
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    special |= c == '\xC4' || c == '\xE2';  // lead bytes of U+0130 and U+212A
-  }
-  if (special && (text.find("\xC4\xB0") != std::string::npos ||
-                  text.find("\xE2\x84\xAA") != std::string::npos)) {
-    text = to_lower(std::string(titulo) + " " + std::string(bajada));
-  }
-}
-
-// The markers by their first two bytes, so that one pass over a text compares a position only
-// with the markers that start with the same two bytes.
+// The markers found in one pass that looks at a window of the shortest marker's length: the
+// window's last byte tells how far the window can move on without passing the start of a marker
+// (zero when a marker can start right at the window), and a pair of bytes that opens no marker
+// settles most of the rest.
 struct MarkerIndex {
-  std::array<bool, 256> starts{};
-  std::array<std::vector<std::string_view>, 256> by_first;
+  static constexpr size_t kWindow = kShortestMarker;
+  std::array<uint8_t, 256> shift{};
+  std::array<uint64_t, 1024> opening{};
   MarkerIndex() {
+    shift.fill(static_cast<uint8_t>(kWindow));
     for (std::string_view m : kWireMarkers) {
-      starts[static_cast<unsigned char>(m[0])] = true;
-      by_first[static_cast<unsigned char>(m[0])].push_back(m);
+      for (size_t p = 0; p < kWindow; ++p) {
+        const auto to_end = static_cast<uint8_t>(kWindow - 1 - p);
+        for (char c : {m[p], upper(m[p])}) {
+          auto& s = shift[static_cast<unsigned char>(c)];
+          s = std::min(s, to_end);
+        }
+      }
+      const size_t pair = key(m[0], m[1]);
+      opening[pair / 64] |= uint64_t{1} << (pair % 64);
     }
+  }
+  static size_t key(char first, char second) {
+    return static_cast<size_t>(static_cast<unsigned char>(first)) << 8 |
+           static_cast<unsigned char>(second);
+  }
+  static char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+  static char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+  bool opens(char first, char second) const {
+    const size_t pair = key(lower(first), lower(second));
+    return (opening[pair / 64] >> (pair % 64) & 1) != 0;
+  }
+  // Whether `text` with its ASCII letters lower-cased holds a marker.
+  bool holds_marker(std::string_view text) const {
+    size_t i = 0;
+    while (i + kWindow <= text.size()) {
+      const uint8_t s = shift[static_cast<unsigned char>(text[i + kWindow - 1])];
+      if (s != 0) {
+        i += s;
+        continue;
+      }
+      if (opens(text[i], text[i + 1]) && marker_at(text, i)) return true;
+      ++i;
+    }
+    return false;
+  }
+  static bool marker_at(std::string_view text, size_t i) {
+    for (std::string_view marker : kWireMarkers) {
+      if (text.size() - i < marker.size()) continue;
+      size_t k = 0;
+      while (k < marker.size() && lower(text[i + k]) == marker[k]) ++k;
+      if (k == marker.size()) return true;
+    }
+    return false;
   }
 };
 
@@ -199,16 +233,24 @@ struct MarkerIndex {
 
 bool has_wire_marker(std::string_view titulo, std::string_view bajada) {
   static const MarkerIndex index;
-  thread_local std::string text;  // kept between calls: every member of a run is checked
-  marker_text(titulo, bajada, text);
-  const std::string_view v(text);
-  for (size_t i = 0; i + 1 < v.size(); ++i) {
-    if (!index.starts[static_cast<unsigned char>(v[i])]) continue;
-    for (std::string_view marker : index.by_first[static_cast<unsigned char>(v[i])]) {
-      if (marker[1] == v[i + 1] && v.substr(i).starts_with(marker)) return true;
-    }
+  // Full lower-casing turns a non-ASCII character into ASCII only for U+0130 and U+212A; without
+  // them, the ASCII bytes of the lower-cased text are the text's own ASCII bytes lower-cased, in
+  // the same runs, which is all that the ASCII markers see.
+  auto changes_ascii = [](std::string_view t) {
+    return t.find("\xC4\xB0") != std::string_view::npos ||
+           t.find("\xE2\x84\xAA") != std::string_view::npos;
+  };
+  if (changes_ascii(titulo) || changes_ascii(bajada)) {
+    return index.holds_marker(to_lower(std::string(titulo) + " " + std::string(bajada)));
   }
-  return false;
+  if (index.holds_marker(titulo) || index.holds_marker(bajada)) return true;
+  // A marker across the space that joins them starts in the title's last bytes and ends in the
+  // lead's first.
+  thread_local std::string joint;  // kept between calls: every member of a run is checked
+  const size_t reach = kLongestMarker - 1;
+  joint.assign(titulo.substr(titulo.size() - std::min(titulo.size(), reach)));
+  joint.append(" ").append(bajada.substr(0, reach));
+  return index.holds_marker(joint);
 }
 
 std::vector<bool> wire_copy_flags(std::span<const size_t> members,

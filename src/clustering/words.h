@@ -4,7 +4,10 @@
 // Every answer equals that of the Unicode helpers in text/unicode.h.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "text/unicode.h"
@@ -21,6 +24,29 @@ inline bool is_ascii_alphanumeric(char c) {
 }
 inline bool is_ascii_upper(char c) { return c >= 'A' && c <= 'Z'; }
 
+// Where the run of ASCII bytes that are not white space (0x21 to 0x7F) starting at `i` ends,
+// looked for eight bytes at a time.
+inline size_t end_of_plain_run(std::string_view text, size_t i) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
+    while (i + 8 <= text.size()) {
+      uint64_t w;
+      std::memcpy(&w, text.data() + i, 8);
+      // The high bit of each byte at 0x80 or above, or below 0x21; a borrow can mark a byte
+      // wrongly only above one marked rightly, so the lowest mark is exact.
+      const uint64_t stop = (w | ((w - 0x21 * kOnes) & ~w)) & kHigh;
+      if (stop != 0) return i + static_cast<size_t>(std::countr_zero(stop)) / 8;
+      i += 8;
+    }
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) > ' ' &&
+         static_cast<unsigned char>(text[i]) < 0x80) {
+    ++i;
+  }
+  return i;
+}
+
 // Calls `visit` with every word of `text` (the non-empty pieces between runs of Unicode white
 // space, as split_white_space gives them), in order, without building a list. `visit` returns
 // false to stop.
@@ -33,6 +59,11 @@ void for_each_word(std::string_view text, Visit&& visit) {
     const size_t at = i;
     bool space;
     const auto c = static_cast<unsigned char>(text[i]);
+    if (c > ' ' && c < 0x80) {  // ASCII and not white space: the run of such bytes is skipped
+      if (start == kNone) start = at;
+      i = end_of_plain_run(text, i + 1);
+      continue;
+    }
     if (c < 0x80) {
       space = is_ascii_space(text[i]);
       ++i;

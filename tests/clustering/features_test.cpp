@@ -109,7 +109,8 @@ TEST(ArticleFeatures, LeadTokens) {
 // The ASCII fast path of the word splitter answers as the Unicode splitter does.
 TEST(Words, SplitAsTheUnicodeSplitterOnMixedText) {
   const char* const pieces[] = {"a", "Zé", " ", "\t", "\n", "\u0085", "\u00a0", "\u2003", "\u3000",
-                                "\u200b", "\x1c", "ñ", "\xff", "\x80", "\xc3", "«", "-", "9"};
+                                "\u200b", "\x1c", "ñ", "\xff", "\x80", "\xc3", "«", "-", "9",
+                                "\x7f", "!", "~", "palabras", "Presidente,", "0123456789abcdef"};
   std::mt19937 rng(5);
   for (int round = 0; round < 2000; ++round) {
     std::string text;

@@ -42,6 +42,37 @@ TEST(WireMarker, FoundInTheLowerCasedTitleSpaceLead) {
   }
 }
 
+// Titles and leads pieced together from marker fragments, in mixed case, against a plain search
+// of the lower-cased "titulo bajada".
+TEST(WireMarker, AgreesWithAPlainSearchOnPiecedTexts) {
+  const std::vector<std::string> pieces = {
+      "(", ")", "efe", "EFE", "afp", "AfP", "reuters", "Reuters", "agencia", "Agencia",
+      "associated", "ASSOCIATED", "press", "por", "POR", " ", "  ", "a", "p", "e", "s",
+      "ñ", "(e", "fe)", "ag", "en", "cia ", "asso", "ciated pr", "ess", "x"};
+  const std::vector<std::string_view> markers = {"(efe)",     "agencia efe",      "(afp)",
+                                                 "(reuters)", "associated press", "por efe",
+                                                 "por afp"};
+  std::mt19937 rng(7);
+  auto piece_together = [&] {
+    std::string out;
+    const size_t n = rng() % 12;
+    for (size_t i = 0; i < n; ++i) out += pieces[rng() % pieces.size()];
+    return out;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const std::string titulo = piece_together();
+    const std::string bajada = piece_together();
+    std::string joined = titulo + " " + bajada;
+    for (char& c : joined) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    const bool expected = std::any_of(markers.begin(), markers.end(), [&](std::string_view m) {
+      return joined.find(m) != std::string::npos;
+    });
+    ASSERT_EQ(has_wire_marker(titulo, bajada), expected) << titulo << " | " << bajada;
+  }
+}
+
 // Marker search lower-cases ASCII by itself except when one of these two characters, the only
 // non-ASCII ones whose full lower case holds ASCII, is present.
 TEST(WireMarker, OnlyTwoNonAsciiCharactersLowerCaseToAscii) {
