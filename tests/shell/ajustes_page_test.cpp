@@ -56,14 +56,10 @@ class AjustesPageTest : public ShellTest {
 TEST_F(AjustesPageTest, SavesTheFormAndKeepsTheKeyProtected) {
   start_on_database();
 
-  // Until the command that stores the settings is part of the build, there is nothing to check.
+  // The store command answers for the settings the program started with.
   const auto snapshot = invoke("get_snapshot");
   ASSERT_TRUE(snapshot.ok) << snapshot.value.dump();
   const auto probe = invoke("save_ajustes", {{"ajustes", snapshot.value.at("ajustes")}});
-  if (!probe.ok && probe.value.is_string() &&
-      probe.value.get<std::string>().find("aún no está disponible") != std::string::npos) {
-    GTEST_SKIP() << "save_ajustes is not in this build yet";
-  }
   ASSERT_TRUE(probe.ok) << probe.value.dump();
 
   const std::string script = std::string(R"(

@@ -39,13 +39,6 @@ constexpr const char* kHelpers = R"(
   const body = () => (document.body ? document.body.innerText : '');
 )";
 
-// The dispatcher's answer for a command whose body is not in this build yet.
-constexpr const char* kNotBuilt = "aún no está disponible";
-
-bool not_built(const nlohmann::json& text) {
-  return text.is_string() && text.get<std::string>().find(kNotBuilt) != std::string::npos;
-}
-
 class FuentesWizardTest : public ShellTest {
  protected:
   nlohmann::json page(const std::string& body) { return run_script(std::string(kHelpers) + body); }
@@ -121,7 +114,6 @@ TEST_F(FuentesWizardTest, AddsAnOutletFromALoopbackSiteAndListsItWithItsArticles
       name: (document.querySelector('.add-form input') || {}).value || null,
     };)");
   ASSERT_FALSE(checked.contains("error")) << checked.dump();
-  if (not_built(checked.at("message"))) GTEST_SKIP() << "discover_outlet is not in this build yet";
   EXPECT_EQ(checked.at("box"), "discover-box discover-ok") << checked.dump();
   EXPECT_EQ(checked.at("head"), "✅ Medio compatible · RSS oficial detectado");
   EXPECT_EQ(checked.at("name"), "Diario Loopback");
@@ -131,7 +123,6 @@ TEST_F(FuentesWizardTest, AddsAnOutletFromALoopbackSiteAndListsItWithItsArticles
     button('✓ Guardar y cargar sus noticias').click();
     const text = await until(() => toast());
     return { toast: text, panelClosed: !!button('+ Agregar medio propio') };)");
-  if (not_built(saved.at("toast"))) GTEST_SKIP() << "agregar_medio is not in this build yet";
   EXPECT_EQ(saved.at("toast"), "✅ \"Diario Loopback\" guardado con 2 noticias listas para leer.");
   EXPECT_EQ(saved.at("panelClosed"), true);
 
