@@ -26,27 +26,18 @@ TEST_F(AiPageTest, PageAnalysesAStoryTestsTheConnectionAndListsModels) {
   models_.route("/api/tags", test::Answer{.status = 200, .body = R"({"models":[{"name":"llama3.2"}]})",
                                           .content_type = "application/json"});
 
-  state_.db_path = temp_ / "zelvra.db";
-  {
-    auto conn = open_db(state_.db_path);
-    ASSERT_TRUE(conn.ok());
-    ASSERT_TRUE(apply_schema(*conn).ok());
-    const std::string sql = R"sql(
-      INSERT INTO articulos (id, medio_slug, titulo, bajada, url, publicado_ts, capturado_ts, historia_id)
-        VALUES ('0123456789abcdef', 'el-diario', 'Titular', '', 'https://diario.example/1',
-                strftime('%s','now'), strftime('%s','now'), 'h-000000000001');
-      INSERT INTO historias (id, titulo, entradilla, resumen, categoria, region, actualizado_ts, publicado_ts,
-        articulos_count, medios_count, timeline_json)
-        VALUES ('h-000000000001', 'Titular', 'E', 'R', 'Política', 'chile', strftime('%s','now'), 0, 1, 1,
-                '[0,0,0,0,0,0,0,0,0,0,0,1]');
-      INSERT INTO ajustes (clave, valor) VALUES ('ai_provider', 'ollama'), ('ai_model', 'llama3.2'),
-        ('ollama_url', ')sql" + models_.base() + R"sql(');
-    )sql";
-    ASSERT_TRUE(conn->exec(sql.c_str()).ok());
-  }
-  start([this](std::string_view name, const nlohmann::json& args, Reply reply) {
-    return dispatch_command(state_, name, args, std::move(reply));
-  });
+  const std::string sql = R"sql(
+    INSERT INTO articulos (id, medio_slug, titulo, bajada, url, publicado_ts, capturado_ts, historia_id)
+      VALUES ('0123456789abcdef', 'el-diario', 'Titular', '', 'https://diario.example/1',
+              strftime('%s','now'), strftime('%s','now'), 'h-000000000001');
+    INSERT INTO historias (id, titulo, entradilla, resumen, categoria, region, actualizado_ts, publicado_ts,
+      articulos_count, medios_count, timeline_json)
+      VALUES ('h-000000000001', 'Titular', 'E', 'R', 'Política', 'chile', strftime('%s','now'), 0, 1, 1,
+              '[0,0,0,0,0,0,0,0,0,0,0,1]');
+    INSERT INTO ajustes (clave, valor) VALUES ('ai_provider', 'ollama'), ('ai_model', 'llama3.2'),
+      ('ollama_url', ')sql" + models_.base() + R"sql(');
+  )sql";
+  start_on_seeded_database(state_, sql);
 
   const auto seen = run_script(R"(
     const z = window.__ZELVRA__;

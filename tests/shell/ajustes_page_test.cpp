@@ -22,20 +22,13 @@ class AjustesPageTest : public ShellTest {
   // A database with one fresh story and a recent sync, so the pages start no sync of their own; it
   // has no outlets and the form calls no AI provider, so nothing leaves this machine.
   void start_on_database() {
-    state_.db_path = temp_ / "zelvra.db";
-    auto conn = open_db(state_.db_path);
-    ASSERT_TRUE(conn.ok());
-    ASSERT_TRUE(apply_schema(*conn).ok());
-    ASSERT_TRUE(conn->exec(R"sql(
+    start_on_seeded_database(state_, R"sql(
       INSERT INTO historias (id, titulo, entradilla, resumen, categoria, region, actualizado_ts, publicado_ts,
         articulos_count, medios_count, timeline_json)
         VALUES ('h-000000000001', 'Titular', 'E', 'R', 'Política', 'chile', strftime('%s','now'), 0, 0, 0,
                 '[0,0,0,0,0,0,0,0,0,0,0,1]');
       INSERT INTO ajustes (clave, valor) VALUES ('last_sync_ts', strftime('%s','now'));
-    )sql").ok());
-    start([this](std::string_view name, const nlohmann::json& args, Reply reply) {
-      return dispatch_command(state_, name, args, std::move(reply));
-    });
+    )sql");
   }
 
   std::optional<std::string> stored(const std::string& clave) {

@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <thread>
 
+#include "commands/dispatcher.h"
 #include "shell/gobject_ptr.h"
 #include "shell/page_table.h"
+#include "storage/db.h"
+#include "storage/schema.h"
 
 namespace zelvra::testing {
 namespace {
@@ -70,6 +73,19 @@ void ShellTest::TearDown() {
     std::error_code ec;
     std::filesystem::remove_all(temp_, ec);
   }
+}
+
+void ShellTest::start_on_seeded_database(AppState& state, const std::string& seed_sql) {
+  state.db_path = temp_ / "zelvra.db";
+  {
+    auto conn = open_db(state.db_path);
+    ASSERT_TRUE(conn.ok());
+    ASSERT_TRUE(apply_schema(*conn).ok());
+    ASSERT_TRUE(conn->exec(seed_sql.c_str()).ok());
+  }
+  start([&state](std::string_view name, const nlohmann::json& args, Reply reply) {
+    return dispatch_command(state, name, args, std::move(reply));
+  });
 }
 
 void ShellTest::start(CommandHandler handler, std::function<void()> setup) {

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/shell.h"
+#include "storage/app_state.h"
 
 namespace zelvra::testing {
 
@@ -36,6 +37,10 @@ class ShellTest : public ::testing::Test {
 
   // Builds and starts the application; waits until the main window shows its page.
   void start(CommandHandler handler = {}, std::function<void()> setup = {});
+
+  // Creates zelvra.db in the temporary folder with the schema and `seed_sql`, points `state` at it
+  // and starts the application with the command dispatcher on that state.
+  void start_on_seeded_database(AppState& state, const std::string& seed_sql);
 
   // Runs `body` as the body of an async function in the window `label` and waits for its result,
   // which must be JSON-serialisable.

@@ -14,11 +14,7 @@ namespace {
 class SnapshotPageTest : public ShellTest {
  protected:
   void start_on_database() {
-    state_.db_path = temp_ / "zelvra.db";
-    auto conn = open_db(state_.db_path);
-    ASSERT_TRUE(conn.ok());
-    ASSERT_TRUE(apply_schema(*conn).ok());
-    ASSERT_TRUE(conn->exec(R"sql(
+    start_on_seeded_database(state_, R"sql(
       INSERT INTO medios (slug, nombre, siglas, pais, region, subregion, idioma, formato, sesgo, factualidad,
         propiedad, propietario, sitio_web, rss_urls_json, youtube_channel_id, redes_json, tiene_paywall, suscrito,
         favorito, activo, descripcion, fuente_rating)
@@ -34,10 +30,7 @@ class SnapshotPageTest : public ShellTest {
                 '[0,0,0,0,0,0,0,0,0,0,0,1]');
       INSERT INTO lecturas (medio_slug, sesgo, articulo_url, leido_ts)
         VALUES ('el-diario', 'centro', 'https://diario.example/1', strftime('%s','now'));
-    )sql").ok());
-    start([this](std::string_view name, const nlohmann::json& args, Reply reply) {
-      return dispatch_command(state_, name, args, std::move(reply));
-    });
+    )sql");
   }
 
   AppState state_;
