@@ -11,6 +11,7 @@
 // - NearIdenticalLeads*: one story of 2,800 members whose leads differ in a word or two (the
 //   wire-copy check's worst case), from many outlets or from one outlet but a single article.
 // - SimilarLeadsBelowShare: one story whose leads overlap a lot but under the share that flags.
+// - FeaturesTypicalDay: the token extraction of the typical day alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "clustering/cluster_stories.h"
+#include "clustering/features.h"
 
 namespace zelvra {
 namespace {
@@ -193,6 +195,20 @@ void run(benchmark::State& state, const std::vector<Articulo>& articles) {
 }
 
 void ClusterTypicalDay(benchmark::State& state) { run(state, typical_day()); }
+void FeaturesTypicalDay(benchmark::State& state) {
+  const auto articles = typical_day();
+  for (auto _ : state) {
+    TokenDictionary dictionary;
+    dictionary.reserve(articles.size() * 8);
+    std::vector<TokenFeatures> features;
+    features.reserve(articles.size());
+    for (const Articulo& a : articles) {
+      features.push_back(token_features(a.titulo, a.bajada, dictionary));
+    }
+    benchmark::DoNotOptimize(features);
+  }
+}
+BENCHMARK(FeaturesTypicalDay)->Unit(benchmark::kMillisecond);
 void ClusterUnrelatedTitlesOneFrequentToken(benchmark::State& state) {
   run(state, unrelated_titles(1));
 }

@@ -1,14 +1,16 @@
-// Word splitting and character classes for clustering, with fast paths for ASCII and two-byte
-// characters (Latin letters with accents): only longer characters are decoded and looked up in the
-// Unicode tables.
+// Word splitting and character classes for clustering, with fast paths: the splitter steps over
+// every byte that cannot start white space, and the classes answer ASCII without the Unicode tables.
 // Every answer equals that of the Unicode helpers in text/unicode.h.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "text/unicode.h"
 #include "text/utf8.h"
@@ -24,27 +26,45 @@ inline bool is_ascii_alphanumeric(char c) {
 }
 inline bool is_ascii_upper(char c) { return c >= 'A' && c <= 'Z'; }
 
-// Where the run of ASCII bytes that are not white space (0x21 to 0x7F) starting at `i` ends,
-// looked for eight bytes at a time.
-inline size_t end_of_plain_run(std::string_view text, size_t i) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr uint64_t kHigh = 0x8080808080808080ULL;
-    while (i + 8 <= text.size()) {
-      uint64_t w;
-      std::memcpy(&w, text.data() + i, 8);
-      // The high bit of each byte at 0x80 or above, or below 0x21; a borrow can mark a byte
-      // wrongly only above one marked rightly, so the lowest mark is exact.
-      const uint64_t stop = (w | ((w - 0x21 * kOnes) & ~w)) & kHigh;
-      if (stop != 0) return i + static_cast<size_t>(std::countr_zero(stop)) / 8;
-      i += 8;
-    }
+// Where the first byte at or after `i` that may start white space stands, or text.size(): bytes
+// up to 0x20, and the lead bytes C2, E1, E2 and E3 that every non-ASCII white space character
+// (U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000) starts with.
+// No other byte can begin white space, and none of these is ever the inside of another
+// character, so the bytes skipped belong to words whatever they are. Looked for sixteen bytes at
+// a time where the processor has SSE2.
+inline size_t next_space_candidate(std::string_view text, size_t i) {
+  auto candidate = [](unsigned char c) { return c <= ' ' || c == 0xC2 || (c >= 0xE1 && c <= 0xE3); };
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i c2 = _mm_set1_epi8(static_cast<char>(0xC2));
+  const __m128i e1 = _mm_set1_epi8(static_cast<char>(0xE1));
+  const __m128i two = _mm_set1_epi8(2);
+  while (i + 16 <= text.size()) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(x, space), x);  // x <= 0x20
+    const __m128i from_e1 = _mm_sub_epi8(x, e1);                     // E1..E3 become 0..2
+    const __m128i lead = _mm_or_si128(_mm_cmpeq_epi8(x, c2),
+                                      _mm_cmpeq_epi8(_mm_min_epu8(from_e1, two), from_e1));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, lead)));
+    if (mask != 0) return i + static_cast<size_t>(std::countr_zero(mask));
+    i += 16;
   }
-  while (i < text.size() && static_cast<unsigned char>(text[i]) > ' ' &&
-         static_cast<unsigned char>(text[i]) < 0x80) {
-    ++i;
-  }
+#endif
+  while (i < text.size() && !candidate(static_cast<unsigned char>(text[i]))) ++i;
   return i;
+}
+
+// How many bytes of white space start at text[i], which next_space_candidate() found; 0 when the
+// character there is not white space.
+inline size_t space_at(std::string_view text, size_t i) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  if (c < 0x80) return is_ascii_space(text[i]) ? 1 : 0;
+  if (c == 0xC2) {
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    return next == 0x85 || next == 0xA0 ? 2 : 0;
+  }
+  size_t pos = i;
+  return is_white_space(next_code_point(text, pos)) ? pos - i : 0;
 }
 
 // Calls `visit` with every word of `text` (the non-empty pieces between runs of Unicode white
@@ -55,33 +75,21 @@ void for_each_word(std::string_view text, Visit&& visit) {
   constexpr size_t kNone = std::string_view::npos;
   size_t start = kNone;
   size_t i = 0;
-  while (i < text.size()) {
-    const size_t at = i;
-    bool space;
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c > ' ' && c < 0x80) {  // ASCII and not white space: the run of such bytes is skipped
+  while (true) {
+    const size_t at = next_space_candidate(text, i);
+    if (at > i && start == kNone) start = i;
+    if (at == text.size()) break;
+    const size_t space = space_at(text, at);
+    if (space == 0) {
       if (start == kNone) start = at;
-      i = end_of_plain_run(text, i + 1);
+      i = at + 1;
       continue;
     }
-    if (c < 0x80) {
-      space = is_ascii_space(text[i]);
-      ++i;
-    } else if (c >= 0xC2 && c <= 0xDF && i + 1 < text.size() &&
-               (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
-      // A two-byte character: white space only when it is U+0085 or U+00A0.
-      const auto next = static_cast<unsigned char>(text[i + 1]);
-      space = c == 0xC2 && (next == 0x85 || next == 0xA0);
-      i += 2;
-    } else {
-      space = is_white_space(next_code_point(text, i));
-    }
-    if (!space) {
-      if (start == kNone) start = at;
-    } else if (start != kNone) {
+    if (start != kNone) {
       if (!visit(text.substr(start, at - start))) return;
       start = kNone;
     }
+    i = at + space;
   }
   if (start != kNone) visit(text.substr(start));
 }

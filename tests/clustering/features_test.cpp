@@ -106,10 +106,11 @@ TEST(ArticleFeatures, LeadTokens) {
   EXPECT_EQ(article_features("", lead).lead_tokens, Tokens{"palabra35"});
 }
 
-// The ASCII fast path of the word splitter answers as the Unicode splitter does.
+// The word splitter's fast paths answer as the Unicode splitter does, across every kind of white
+// space, broken sequences and runs longer than the sixteen bytes it looks at together.
 TEST(Words, SplitAsTheUnicodeSplitterOnMixedText) {
   const char* const pieces[] = {"a", "Zé", " ", "\t", "\n", "\u0085", "\u00a0", "\u2003", "\u3000",
-                                "\u200b", "\x1c", "ñ", "\xff", "\x80", "\xc3", "«", "-", "9",
+                                "\u200b", "\u1680", "\u205f", "\u2029", "\xe2\x80", "\xe3", "\xc2", "\x1c", "ñ", "\xff", "\x80", "\xc3", "«", "-", "9",
                                 "\x7f", "!", "~", "palabras", "Presidente,", "0123456789abcdef"};
   std::mt19937 rng(5);
   for (int round = 0; round < 2000; ++round) {
