@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace zelvra {
@@ -80,16 +81,29 @@ ArticleFeatures article_features(std::string_view titulo, std::string_view bajad
 std::vector<std::string> token_texts(const std::vector<TokenId>& ids,
                                      const TokenDictionary& dictionary);
 
-// Members common to two sorted vectors without duplicates.
+// Members common to two sorted vectors without duplicates. Numbers are merged without branches,
+// which the processor cannot predict for sets of unrelated tokens; texts the ordinary way.
 template <class Token>
 size_t count_common(const std::vector<Token>& a, const std::vector<Token>& b) {
   size_t common = 0;
-  auto i = a.begin();
-  auto j = b.begin();
-  while (i != a.end() && j != b.end()) {
-    if (*i < *j) {
+  size_t i = 0;
+  size_t j = 0;
+  if constexpr (std::is_integral_v<Token>) {
+    const Token* x = a.data();
+    const Token* y = b.data();
+    while (i < a.size() && j < b.size()) {
+      const Token u = x[i];
+      const Token v = y[j];
+      common += u == v ? 1 : 0;
+      i += u <= v ? 1 : 0;
+      j += v <= u ? 1 : 0;
+    }
+    return common;
+  }
+  while (i < a.size() && j < b.size()) {
+    if (a[i] < b[j]) {
       ++i;
-    } else if (*j < *i) {
+    } else if (b[j] < a[i]) {
       ++j;
     } else {
       ++common;

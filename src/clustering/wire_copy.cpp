@@ -4,11 +4,13 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
-#include <unordered_map>
 
-#include "text/unicode.h"
-#include "text/utf8.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zelvra {
 namespace {
@@ -20,10 +22,6 @@ constexpr size_t kLongestMarker = std::max_element(kWireMarkers.begin(), kWireMa
                                                    [](std::string_view a, std::string_view b) {
                                                      return a.size() < b.size();
                                                    })->size();
-constexpr size_t kShortestMarker = std::min_element(kWireMarkers.begin(), kWireMarkers.end(),
-                                                    [](std::string_view a, std::string_view b) {
-                                                      return a.size() < b.size();
-                                                    })->size();
 constexpr size_t kMinLeadTokens = 8;
 constexpr double kSharedLeadShare = 0.72;
 
@@ -32,38 +30,57 @@ constexpr double kSharedLeadShare = 0.72;
 // differ, so it is enough to settle the question once per group.
 struct LeadGroup {
   const std::vector<TokenId>* lead = nullptr;
-  std::vector<size_t> members;  // indices into the member list
-  size_t outlet = 0;            // outlet of the first member
+  size_t begin = 0;  // the group's members: eligible[begin, end) of lead_groups()
+  size_t end = 0;
+  std::string_view outlet_slug;  // outlet of the first member
+  size_t outlet = 0;             // its number among the groups' first outlets
   bool several_outlets = false;
   bool flagged = false;  // some overlapping group holds an outlet other than this group's own
 };
 
-std::vector<LeadGroup> lead_groups(std::span<const size_t> members,
-                                   std::span<const Articulo> articles,
-                                   std::span<const TokenFeatures> features) {
-  std::vector<size_t> eligible;
+// The groups of the members with leads long enough to count, into `groups`; `eligible` receives
+// those members (indices into the member list) in the groups' order. No groups when all of them
+// come from one outlet: an outlet never shares text with itself.
+void lead_groups(std::span<const size_t> members, std::span<const Articulo> articles,
+                 std::span<const TokenFeatures> features, std::vector<size_t>& eligible,
+                 std::vector<LeadGroup>& groups) {
+  eligible.clear();
+  groups.clear();
   for (size_t m = 0; m < members.size(); ++m) {
     if (features[members[m]].lead_tokens.size() >= kMinLeadTokens) eligible.push_back(m);
   }
   auto lead_of = [&](size_t m) -> const std::vector<TokenId>& {
     return features[members[m]].lead_tokens;
   };
+  auto outlet_of = [&](size_t m) -> std::string_view { return articles[members[m]].medio_slug; };
   std::stable_sort(eligible.begin(), eligible.end(),
                    [&](size_t a, size_t b) { return lead_of(a) < lead_of(b); });
-  std::unordered_map<std::string_view, size_t> outlet_numbers;
-  std::vector<LeadGroup> groups;
-  for (size_t m : eligible) {
-    const std::string_view slug = articles[members[m]].medio_slug;
-    const size_t outlet = outlet_numbers.try_emplace(slug, outlet_numbers.size()).first->second;
+  bool one_outlet = true;
+  for (size_t at = 0; at < eligible.size(); ++at) {
+    const size_t m = eligible[at];
+    const std::string_view outlet = outlet_of(m);
+    if (outlet != outlet_of(eligible.front())) one_outlet = false;
     if (groups.empty() || *groups.back().lead != lead_of(m)) {
-      groups.push_back({&lead_of(m), {}, outlet, false, false});
+      groups.push_back({&lead_of(m), at, at, outlet, 0, false, false});
     }
     LeadGroup& g = groups.back();
-    g.members.push_back(m);
-    if (outlet != g.outlet) g.several_outlets = g.flagged = true;
+    g.end = at + 1;
+    if (outlet != g.outlet_slug) g.several_outlets = g.flagged = true;
   }
-  if (outlet_numbers.size() < 2) groups.clear();  // one outlet alone never shares text with itself
-  return groups;
+  if (one_outlet) {
+    groups.clear();
+    return;
+  }
+  // Numbers for the outlets, so that pairs of groups compare numbers rather than texts.
+  thread_local std::vector<std::string_view> slugs;
+  slugs.clear();
+  for (const auto& g : groups) slugs.push_back(g.outlet_slug);
+  std::sort(slugs.begin(), slugs.end());
+  slugs.erase(std::unique(slugs.begin(), slugs.end()), slugs.end());
+  for (auto& g : groups) {
+    g.outlet = static_cast<size_t>(std::lower_bound(slugs.begin(), slugs.end(), g.outlet_slug) -
+                                   slugs.begin());
+  }
 }
 
 // Bits set in both of two bit sets of `words` words. Built twice, with and without the processor's
@@ -85,37 +102,44 @@ class LeadOverlap {
  public:
   explicit LeadOverlap(const std::vector<LeadGroup>& groups) : groups_(groups) {
     if (groups.size() < kBitSetGroups) return;
-    std::vector<TokenId> all;
-    for (const auto& g : groups) all.insert(all.end(), g.lead->begin(), g.lead->end());
-    std::sort(all.begin(), all.end());
-    // Tokens of two groups or more with their group counts, most widespread first.
-    std::vector<std::pair<size_t, TokenId>> spread;
-    for (size_t i = 0; i < all.size();) {
-      size_t j = i;
-      while (j < all.size() && all[j] == all[i]) ++j;
-      if (j - i >= 2) spread.emplace_back(j - i, all[i]);
-      i = j;
+    // Per token number, working room kept between stories and left all zero: how many groups
+    // hold the token, then its bit + 1.
+    thread_local std::vector<uint32_t> per_token;
+    TokenId max_id = 0;
+    for (const auto& g : groups) max_id = std::max(max_id, g.lead->back());
+    if (per_token.size() <= max_id) per_token.resize(static_cast<size_t>(max_id) + 1, 0);
+    std::vector<TokenId> seen;
+    for (const auto& g : groups) {
+      for (TokenId t : *g.lead) {
+        if (per_token[t]++ == 0) seen.push_back(t);
+      }
+    }
+    // Tokens of two groups or more, most widespread first.
+    std::vector<std::pair<uint32_t, TokenId>> spread;
+    for (TokenId t : seen) {
+      if (per_token[t] >= 2) spread.emplace_back(per_token[t], t);
+      per_token[t] = 0;
     }
     if (spread.size() > kMaxBitSetWords * 64) return;
-    std::sort(spread.begin(), spread.end(),
-              [](const auto& x, const auto& y) { return x.first > y.first; });
-    std::vector<std::pair<TokenId, size_t>> bit_of;  // token -> bit, sorted by token
-    for (size_t bit = 0; bit < spread.size(); ++bit) bit_of.emplace_back(spread[bit].second, bit);
-    std::sort(bit_of.begin(), bit_of.end());
+    std::sort(spread.begin(), spread.end(), [](const auto& x, const auto& y) {
+      return x.first != y.first ? x.first > y.first : x.second < y.second;
+    });
+    for (size_t bit = 0; bit < spread.size(); ++bit) {
+      per_token[spread[bit].second] = static_cast<uint32_t>(bit + 1);
+    }
 
     words_ = std::max<size_t>(1, (spread.size() + 63) / 64);
     bits_.assign(groups.size() * words_, 0);
     beyond_first_word_.assign(groups.size(), 0);
     for (size_t g = 0; g < groups.size(); ++g) {
       for (TokenId t : *groups[g].lead) {
-        const auto it =
-            std::lower_bound(bit_of.begin(), bit_of.end(), std::make_pair(t, size_t{0}));
-        if (it == bit_of.end() || it->first != t) continue;
-        const size_t bit = it->second;
+        if (per_token[t] == 0) continue;
+        const size_t bit = per_token[t] - 1;
         bits_[g * words_ + bit / 64] |= uint64_t{1} << (bit % 64);
         if (bit >= 64) ++beyond_first_word_[g];
       }
     }
+    for (const auto& [count, t] : spread) per_token[t] = 0;
   }
 
   bool operator()(size_t i, size_t j) const {
@@ -172,85 +196,121 @@ void flag_overlapping_groups(std::vector<LeadGroup>& groups) {
   }
 }
 
-// The markers found in one pass that looks at a window of the shortest marker's length: the
-// window's last byte tells how far the window can move on without passing the start of a marker
-// (zero when a marker can start right at the window), and a pair of bytes that opens no marker
-// settles most of the rest.
-struct MarkerIndex {
-  static constexpr size_t kWindow = kShortestMarker;
-  std::array<uint8_t, 256> shift{};
-  std::array<uint64_t, 1024> opening{};
-  MarkerIndex() {
-    shift.fill(static_cast<uint8_t>(kWindow));
-    for (std::string_view m : kWireMarkers) {
-      for (size_t p = 0; p < kWindow; ++p) {
-        const auto to_end = static_cast<uint8_t>(kWindow - 1 - p);
-        for (char c : {m[p], upper(m[p])}) {
-          auto& s = shift[static_cast<unsigned char>(c)];
-          s = std::min(s, to_end);
-        }
-      }
-      const size_t pair = key(m[0], m[1]);
-      opening[pair / 64] |= uint64_t{1} << (pair % 64);
-    }
+// Whether `marker` starts at text[i], with ASCII letters compared in lower case.
+bool marker_at(std::string_view text, size_t i, std::string_view marker) {
+  if (text.size() - i < marker.size()) return false;
+  for (size_t k = 0; k < marker.size(); ++k) {
+    char c = text[i + k];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != marker[k]) return false;
   }
-  static size_t key(char first, char second) {
-    return static_cast<size_t>(static_cast<unsigned char>(first)) << 8 |
-           static_cast<unsigned char>(second);
-  }
-  static char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-  static char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-  bool opens(char first, char second) const {
-    const size_t pair = key(lower(first), lower(second));
-    return (opening[pair / 64] >> (pair % 64) & 1) != 0;
-  }
-  // Whether `text` with its ASCII letters lower-cased holds a marker.
-  bool holds_marker(std::string_view text) const {
-    size_t i = 0;
-    while (i + kWindow <= text.size()) {
-      const uint8_t s = shift[static_cast<unsigned char>(text[i + kWindow - 1])];
-      if (s != 0) {
-        i += s;
-        continue;
-      }
-      if (opens(text[i], text[i + 1]) && marker_at(text, i)) return true;
-      ++i;
-    }
-    return false;
-  }
-  static bool marker_at(std::string_view text, size_t i) {
-    for (std::string_view marker : kWireMarkers) {
-      if (text.size() - i < marker.size()) continue;
-      size_t k = 0;
-      while (k < marker.size() && lower(text[i + k]) == marker[k]) ++k;
-      if (k == marker.size()) return true;
-    }
-    return false;
-  }
+  return true;
+}
+
+bool any_marker_at(std::string_view text, size_t i) {
+  return std::any_of(kWireMarkers.begin(), kWireMarkers.end(),
+                     [&](std::string_view m) { return marker_at(text, i, m); });
+}
+
+// Where a marker may start: its first byte and one more of its bytes that seldom follow at that
+// distance, compared with the text's bytes with bit 0x20 set (ASCII letters in lower case, '('
+// and ')' as they are). Every marker has a probe.
+struct Probe {
+  char first;
+  char other;
+  size_t other_at;
 };
+constexpr std::array<Probe, 5> kProbes = {{
+    {'(', 'f', 2},   // (efe) (afp)
+    {'(', ')', 8},   // (reuters)
+    {'a', 'f', 9},   // agencia efe
+    {'a', 'p', 11},  // associated press
+    {'p', 'f', 5},   // por efe, por afp
+}};
+constexpr bool every_marker_probed() {
+  for (std::string_view m : kWireMarkers) {
+    bool probed = false;
+    for (const Probe& p : kProbes) {
+      probed = probed || (p.other_at < m.size() && m[0] == p.first && m[p.other_at] == p.other);
+    }
+    if (!probed) return false;
+  }
+  return true;
+}
+static_assert(every_marker_probed());
+constexpr size_t kFarthestProbe = std::max_element(kProbes.begin(), kProbes.end(),
+                                                   [](const Probe& a, const Probe& b) {
+                                                     return a.other_at < b.other_at;
+                                                   })->other_at;
+
+// Whether `text`, with its ASCII letters in lower case, holds a marker. Where the processor has
+// SSE2, sixteen places are probed at once, the last ones in a copy padded with zero bytes, which
+// match no probe.
+bool holds_marker(std::string_view text) {
+#if defined(__SSE2__)
+  auto probe_hits = [](const char* p) {
+    const __m128i fold = _mm_set1_epi8(0x20);
+    auto load = [&](size_t at) {
+      return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), fold);
+    };
+    const __m128i first = load(0);
+    __m128i hit = _mm_setzero_si128();
+    for (const Probe& probe : kProbes) {
+      hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi8(first, _mm_set1_epi8(probe.first)),
+                                            _mm_cmpeq_epi8(load(probe.other_at),
+                                                           _mm_set1_epi8(probe.other))));
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+  };
+  auto marker_among = [&](size_t i, unsigned bits) {
+    for (; bits != 0; bits &= bits - 1) {
+      if (any_marker_at(text, i + static_cast<size_t>(std::countr_zero(bits)))) return true;
+    }
+    return false;
+  };
+  constexpr size_t kReach = 16 + kFarthestProbe;  // bytes one probe of sixteen places reads
+  size_t i = 0;
+  for (; i + kReach <= text.size(); i += 16) {
+    if (marker_among(i, probe_hits(text.data() + i))) return true;
+  }
+  for (; i < text.size(); i += 16) {
+    std::array<char, kReach> padded{};
+    const size_t left = text.size() - i;
+    std::memcpy(padded.data(), text.data() + i, std::min(left, kReach));
+    const unsigned places = left >= 16 ? 0xFFFFu : (1u << left) - 1;
+    if (marker_among(i, probe_hits(padded.data()) & places)) return true;
+  }
+  return false;
+#else
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (any_marker_at(text, i)) return true;
+  }
+  return false;
+#endif
+}
+
+// Full lower-casing turns a non-ASCII character into ASCII only for U+0130, which becomes "i" and
+// a combining dot, and U+212A, which becomes "k". No marker holds a "k" or ends in "i", so the
+// markers of the lower-cased text are those of the text with its ASCII letters in lower case.
+constexpr bool lower_casing_adds_no_marker() {
+  for (std::string_view m : kWireMarkers) {
+    if (m.find('k') != std::string_view::npos || m.back() == 'i') return false;
+  }
+  return true;
+}
+static_assert(lower_casing_adds_no_marker());
 
 }  // namespace
 
 bool has_wire_marker(std::string_view titulo, std::string_view bajada) {
-  static const MarkerIndex index;
-  // Full lower-casing turns a non-ASCII character into ASCII only for U+0130 and U+212A; without
-  // them, the ASCII bytes of the lower-cased text are the text's own ASCII bytes lower-cased, in
-  // the same runs, which is all that the ASCII markers see.
-  auto changes_ascii = [](std::string_view t) {
-    return t.find("\xC4\xB0") != std::string_view::npos ||
-           t.find("\xE2\x84\xAA") != std::string_view::npos;
-  };
-  if (changes_ascii(titulo) || changes_ascii(bajada)) {
-    return index.holds_marker(to_lower(std::string(titulo) + " " + std::string(bajada)));
-  }
-  if (index.holds_marker(titulo) || index.holds_marker(bajada)) return true;
+  if (holds_marker(titulo) || holds_marker(bajada)) return true;
   // A marker across the space that joins them starts in the title's last bytes and ends in the
   // lead's first.
   thread_local std::string joint;  // kept between calls: every member of a run is checked
   const size_t reach = kLongestMarker - 1;
   joint.assign(titulo.substr(titulo.size() - std::min(titulo.size(), reach)));
   joint.append(" ").append(bajada.substr(0, reach));
-  return index.holds_marker(joint);
+  return holds_marker(joint);
 }
 
 std::vector<bool> wire_copy_flags(std::span<const size_t> members,
@@ -262,11 +322,13 @@ std::vector<bool> wire_copy_flags(std::span<const size_t> members,
     const Articulo& a = articles[members[m]];
     flags[m] = has_wire_marker(a.titulo, a.bajada);
   }
-  auto groups = lead_groups(members, articles, features);
+  thread_local std::vector<size_t> eligible;  // working room kept between stories
+  thread_local std::vector<LeadGroup> groups;
+  lead_groups(members, articles, features, eligible, groups);
   flag_overlapping_groups(groups);
   for (const auto& g : groups) {
     if (!g.flagged) continue;
-    for (size_t m : g.members) flags[m] = true;
+    for (size_t at = g.begin; at < g.end; ++at) flags[eligible[at]] = true;
   }
   return flags;
 }
