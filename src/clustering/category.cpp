@@ -95,10 +95,8 @@ const std::array<CategoryRow, 6> kCategories = {{
 
 constexpr Category kNoCategory = {"Sociedad", "vivienda"};
 
-// Hyphens and dashes join words ("Colo-Colo", "ex-ministro") without making them one.
-bool is_dash(char32_t cp) { return cp == U'-' || (cp >= 0x2010 && cp <= 0x2015); }
-
-// The normalised words of `titles`, split at white space and dashes; words that normalise to
+// The normalised words of `titles`, split at white space and dashes (hyphens and dashes join
+// words, as in "Colo-Colo" or "ex-ministro", without making them one); words that normalise to
 // nothing are left out. `buffer` holds the words' bytes; the result, where each word ends.
 void normalized_words(std::string_view titles, std::string& buffer, std::vector<size_t>& ends) {
   buffer.clear();
@@ -107,17 +105,23 @@ void normalized_words(std::string_view titles, std::string& buffer, std::vector<
     if (buffer.size() > (ends.empty() ? 0 : ends.back())) ends.push_back(buffer.size());
   };
   for_each_word(titles, [&](std::string_view word) {
+    // Dashes are "-" and U+2010..U+2015 (E2 80 90..95); neither byte that starts them is ever
+    // inside another character, so the bytes are looked at without decoding.
     size_t piece = 0;
-    size_t pos = 0;
-    while (pos < word.size()) {
-      const size_t at = pos;
-      const char32_t cp = is_ascii_byte(word[pos]) ? static_cast<char32_t>(word[pos++])
-                                                   : next_code_point(word, pos);
-      if (is_dash(cp)) {
-        append_normalized(word.substr(piece, at - piece), buffer);
-        close_word();
-        piece = pos;
+    for (size_t pos = 0; pos < word.size(); ++pos) {
+      size_t dash = 0;
+      if (word[pos] == '-') {
+        dash = 1;
+      } else if (word[pos] == '\xE2' && pos + 2 < word.size() && word[pos + 1] == '\x80' &&
+                 static_cast<unsigned char>(word[pos + 2]) >= 0x90 &&
+                 static_cast<unsigned char>(word[pos + 2]) <= 0x95) {
+        dash = 3;
       }
+      if (dash == 0) continue;
+      append_normalized(word.substr(piece, pos - piece), buffer);
+      close_word();
+      pos += dash - 1;
+      piece = pos + 1;
     }
     append_normalized(word.substr(piece), buffer);
     close_word();

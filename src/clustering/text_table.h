@@ -57,7 +57,17 @@ class TextTable {
 
  private:
   std::vector<std::string> texts_;
+  // One bit per (size, first byte, last byte) of some entry: most texts that are not in the list
+  // are turned away by it without hashing.
+  static size_t sketch_bit(std::string_view text) {
+    const auto first = static_cast<unsigned char>(text.front());
+    const auto last = static_cast<unsigned char>(text.back());
+    return (text.size() * 0x9E5u + first * 0x3Bu + last) & (kSketchBits - 1);
+  }
+  static constexpr size_t kSketchBits = 4096;
+
   std::vector<uint32_t> slots_;  // place + 1, or 0 for an empty slot
+  std::vector<uint64_t> sketch_ = std::vector<uint64_t>(kSketchBits / 64, 0);
   size_t min_size_ = 0;
   size_t max_size_ = 0;
 };
