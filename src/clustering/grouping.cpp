@@ -46,7 +46,7 @@ class Grouper {
       }
       const size_t members = clusters_[cluster_of_[g]].size();
       if (members <= kComparedMembers && features_[g].title_tokens.size() >= 2) {
-        for (TokenId t : features_[g].title_tokens) postings_[t].push_back(g);
+        for (TokenId t : features_[g].title_tokens) postings_[t].push_back(static_cast<uint32_t>(g));
       }
     }
     return std::move(clusters_);
@@ -56,7 +56,7 @@ class Grouper {
   size_t best_cluster(size_t g) {
     const auto& tokens = features_[g].title_tokens;
     if (tokens.size() < 2) return kNoCluster;
-    const size_t round = g + 1;  // stamps of this article's round; 0 means never touched
+    const auto round = static_cast<uint32_t>(g + 1);  // this article's round; 0: never touched
     TokenId longest = tokens.front();
     for (TokenId t : tokens) {
       if (postings_[t].size() > postings_[longest].size()) longest = t;
@@ -64,7 +64,7 @@ class Grouper {
     candidates_.clear();
     for (TokenId t : tokens) {
       if (t == longest) continue;
-      for (size_t a : postings_[t]) {
+      for (const uint32_t a : postings_[t]) {
         if (stamp_[a] != round) {
           stamp_[a] = round;
           hits_[a] = 1;
@@ -76,7 +76,7 @@ class Grouper {
     }
     touched_.clear();
     const TokenFeatures& fg = features_[g];
-    for (size_t a : candidates_) {
+    for (const uint32_t a : candidates_) {
       const TokenFeatures& fa = features_[a];
       const size_t shared =
           hits_[a] +
@@ -116,12 +116,14 @@ class Grouper {
   std::span<const TokenFeatures> features_;
   Clusters clusters_;
   std::vector<size_t> cluster_of_;
-  std::vector<std::vector<size_t>> postings_;  // token -> articles among their cluster's first 3
-  std::vector<size_t> stamp_;                  // per article: round of its last hit
-  std::vector<size_t> hits_;                   // per article: lists it met this round
-  std::vector<size_t> cluster_stamp_;
+  // Article numbers in 32 bits, which halves the memory the walks read; a run never holds four
+  // thousand million articles.
+  std::vector<std::vector<uint32_t>> postings_;  // token -> articles among their cluster's first 3
+  std::vector<uint32_t> stamp_;                  // per article: round of its last hit
+  std::vector<uint32_t> hits_;                   // per article: lists it met this round
+  std::vector<uint32_t> cluster_stamp_;
   std::vector<double> cluster_score_;
-  std::vector<size_t> candidates_;
+  std::vector<uint32_t> candidates_;
   std::vector<size_t> touched_;
 };
 

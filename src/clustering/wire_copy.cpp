@@ -159,7 +159,7 @@ class LeadOverlap {
   }
 
  private:
-  static constexpr size_t kBitSetGroups = 16;
+  static constexpr size_t kBitSetGroups = 4;
   static constexpr size_t kMaxBitSetWords = 256;
   const std::vector<LeadGroup>& groups_;
   size_t words_ = 0;  // 0: compare the token lists themselves
