@@ -1,33 +1,50 @@
-// The first snapshot of a page load, asked for by a small script in the document head as soon as
-// the document starts, so that the native side prepares it while the page's own code still loads;
-// the shared state then takes that answer instead of asking again.
+// The first snapshot of a page load, asked for by a small script in the document head, so that
+// the native side prepares it while the page's own code is compiled and run; the shared state then
+// takes that answer instead of asking again.
+//
+// The native side builds the snapshot on the thread that also serves the page's files, so the
+// request waits until the document has been parsed: by then the styles and scripts have been
+// asked for and served, and building the snapshot no longer holds them back.
 
 import type {} from './shell';
 
 declare global {
   interface Window {
-    __zelvraSnapshotInicial?: Promise<unknown>;
+    /** The early request: undefined while not asked, null once the shared state has taken over. */
+    __zelvraSnapshotInicial?: Promise<unknown> | null;
   }
 }
 
-/** Asks for the snapshot at once when the desktop shell is there. Self-contained: the head carries its source text. */
+/** Asks for the snapshot once the document is parsed, unless the shared state asked first. Self-contained: the head carries its source text. */
 export function pedirSnapshotInicial(): void {
   try {
     const puente = window.__ZELVRA__;
     if (!puente) return;
-    const respuesta = puente.invoke('get_snapshot', {});
-    respuesta.catch(() => undefined); // a failure is reported when the answer is taken
-    window.__zelvraSnapshotInicial = respuesta;
+    const pedir = () => {
+      if (window.__zelvraSnapshotInicial !== undefined) return;
+      try {
+        const respuesta = puente.invoke('get_snapshot', {});
+        respuesta.catch(() => undefined); // a failure is reported when the answer is taken
+        window.__zelvraSnapshotInicial = respuesta;
+      } catch {
+        // The shared state asks again on its own.
+      }
+    };
+    if (document.readyState === 'loading') {
+      document.addEventListener('DOMContentLoaded', pedir, { once: true });
+    } else {
+      pedir();
+    }
   } catch {
     // The shared state asks again on its own.
   }
 }
 
-/** The answer asked for by the head script, once; null when there is none (or it was taken). */
+/** The answer asked for by the head script, once; null when there is none yet (the script will not ask any more) or it was taken. */
 export function tomarSnapshotInicial(): Promise<unknown> | null {
   if (typeof window === 'undefined') return null;
   const respuesta = window.__zelvraSnapshotInicial ?? null;
-  window.__zelvraSnapshotInicial = undefined;
+  window.__zelvraSnapshotInicial = null;
   return respuesta;
 }
 
