@@ -269,7 +269,11 @@ TEST(AuthScripts, PathsAreSingleQuotedWhateverTheyHold) {
 
 TEST_F(CliTools, ConnectWritesThePrivateScriptAndOpensItInATerminal) {
   // No Codex: the install script, into the per-user npm prefix.
-  tool("x-terminal-emulator", "for a in \"$@\"; do printf '%s\\036' \"$a\"; done > '" + (root / "args").string() + "'");
+  // The terminal is not waited for: it writes its arguments aside and renames them into place, so
+  // the file is never seen half written.
+  const std::string part = (root / "args.part").string();
+  tool("x-terminal-emulator", "for a in \"$@\"; do printf '%s\\036' \"$a\"; done > '" + part + "' && mv '" + part +
+                                  "' '" + (root / "args").string() + "'");
   auto message = connect_cli_tool("codex");
   ASSERT_TRUE(message) << message.error();
   EXPECT_EQ(*message, "Se abrió la terminal para instalar @openai/codex e iniciar sesión con tu cuenta de ChatGPT.");
