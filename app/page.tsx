@@ -1,7 +1,7 @@
 'use client';
 
 import Link from 'next/link';
-import { useMemo, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { useMirvale } from './lib/estado';
 import { REGIONES } from './lib/vocabulario';
 import { coberturaSesgo, grupoDominante, ladoPuntoCiego } from './lib/calculos';
@@ -13,6 +13,8 @@ import {
   menciones,
   puntosCiegos,
   slugsFavoritos,
+  tarjetasAConstruir,
+  TARJETAS_PRIMER_CUADRO,
   temasDe,
   tieneFavorito,
   vistaPortada,
@@ -20,6 +22,10 @@ import {
 import { StoryCard } from './components/StoryCard';
 import { SubregionBar } from './components/SubregionBar';
 import { BiasBar, BiasLegend } from './components/Barras';
+
+// Whether the front page has already shown its whole list once in this run: only the program's
+// first frame is hurried by building the first cards alone, later visits build the list at once.
+let listaCompletaMostrada = false;
 
 export default function HomePage() {
   const {
@@ -61,6 +67,24 @@ export default function HomePage() {
   const enFavoritos = regionActiva === 'favoritos';
   const activos = medios.filter((m) => m.activo).length;
   const [principal, ...resto] = mostradas;
+  const [listaCompleta, setListaCompleta] = useState(listaCompletaMostrada);
+  const esperaLista = !listaCompleta && resto.length > TARJETAS_PRIMER_CUADRO;
+  useEffect(() => {
+    if (!esperaLista) return;
+    // The timer set in the frame callback runs once that frame, with the first cards, is painted.
+    let temporizador: ReturnType<typeof setTimeout> | undefined;
+    const cuadro = requestAnimationFrame(() => {
+      temporizador = setTimeout(() => {
+        listaCompletaMostrada = true;
+        setListaCompleta(true);
+      }, 0);
+    });
+    return () => {
+      cancelAnimationFrame(cuadro);
+      if (temporizador !== undefined) clearTimeout(temporizador);
+    };
+  }, [esperaLista]);
+  const restoVisible = tarjetasAConstruir(resto, listaCompleta);
   const soloFavoritos = enFavoritos ? favs : null;
   const foco = enFavoritos && favoritoActivo !== 'todos' ? favoritoActivo : null;
 
@@ -115,7 +139,7 @@ export default function HomePage() {
           </Link>
         </div>
         <div className="feed-list">
-          {resto.map((h) => (
+          {restoVisible.map((h) => (
             <StoryCard
               key={h.id}
               historia={h}

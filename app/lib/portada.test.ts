@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { conjuntoRegion, filasDieta, historiasMostradas, mediosMasActivos, menciones, puntosCiegos, temasDe, vistaPortada } from './portada';
+import { conjuntoRegion, filasDieta, historiasMostradas, mediosMasActivos, menciones, puntosCiegos, TARJETAS_PRIMER_CUADRO, tarjetasAConstruir, temasDe, vistaPortada } from './portada';
 import type { Historia, Medio } from './tipos';
 import { DIETA_VACIA } from './tipos';
 
@@ -53,5 +53,18 @@ describe('front page selection', () => {
     expect(mediosMasActivos(medios, 'chile', 'todas').map((m) => m.slug)).toEqual(['f', 'd', 'b']);
     expect(mediosMasActivos(medios, 'chile', 'y')).toEqual([]);
     expect(mediosMasActivos(medios, 'favoritos', 'todas').map((m) => m.slug)).toEqual(['a']);
+  });
+});
+
+describe('cards built before the first frame', () => {
+  const lista = Array.from({ length: 27 }, (_, i) => i);
+  it.each([
+    [lista, false, TARJETAS_PRIMER_CUADRO],
+    [lista, true, 27],
+    [lista.slice(0, 2), false, 2],
+    [[], false, 0],
+  ])('%#: %s cards, whole list %s', (entrada, completa, esperadas) => {
+    const construidas = tarjetasAConstruir(entrada, completa);
+    expect(construidas).toEqual(entrada.slice(0, esperadas));
   });
 });

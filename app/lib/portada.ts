@@ -41,6 +41,14 @@ export function temasDe(vista: readonly Historia[]): string[] {
   return temas;
 }
 
+/** Cards of the list built before the program's first frame; the rest follow right after it. */
+export const TARJETAS_PRIMER_CUADRO = 4;
+
+/** The list's cards to build now: all of them, or only the first ones until the first frame is painted. */
+export function tarjetasAConstruir<T>(resto: readonly T[], completa: boolean): readonly T[] {
+  return completa ? resto : resto.slice(0, TARJETAS_PRIMER_CUADRO);
+}
+
 export function historiasMostradas(vista: readonly Historia[], tema: string): Historia[] {
   const filtradas = tema === 'Todas' ? vista : vista.filter((h) => h.categoria === tema);
   return filtradas.slice(0, LIMITE_PORTADA);
