@@ -274,20 +274,4 @@ ArticleFeatures article_features(std::string_view titulo, std::string_view bajad
           token_texts(f.lead_tokens, dictionary)};
 }
 
-double title_score(size_t shared_titles, size_t title_union, size_t shared_entities) {
-  double score = static_cast<double>(shared_titles) / static_cast<double>(title_union);
-  if (shared_entities == 1) {
-    score += 0.10;
-  } else if (shared_entities >= 2) {
-    score += 0.24;
-  }
-  return score;
-}
-
-double with_lead_bonus(double title_score, size_t shared_leads) {
-  if (shared_leads >= 2 && shared_leads <= 3) return title_score + 0.05;
-  if (shared_leads >= 4) return title_score + kMaxLeadBonus;
-  return title_score;
-}
-
 }  // namespace zelvra

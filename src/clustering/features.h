@@ -89,6 +89,9 @@ size_t count_common(const std::vector<Token>& a, const std::vector<Token>& b) {
   size_t i = 0;
   size_t j = 0;
   if constexpr (std::is_integral_v<Token>) {
+    // Sets whose ranges do not meet share nothing: frequent for unrelated articles, whose own
+    // tokens were numbered as they came.
+    if (a.empty() || b.empty() || a.back() < b.front() || b.back() < a.front()) return 0;
     const Token* x = a.data();
     const Token* y = b.data();
     while (i < a.size() && j < b.size()) {
@@ -114,15 +117,27 @@ size_t count_common(const std::vector<Token>& a, const std::vector<Token>& b) {
   return common;
 }
 
-// shared / union of the title tokens plus 0.10 for one shared entity or 0.24 for two or more, in
-// double precision and in this order.
-double title_score(size_t shared_titles, size_t title_union, size_t shared_entities);
-
-// `title_score` plus 0.05 for 2 or 3 shared lead tokens or 0.12 for four or more.
-double with_lead_bonus(double title_score, size_t shared_leads);
-
 // The most that the lead bonus can add to a title score.
 inline constexpr double kMaxLeadBonus = 0.12;
+
+// shared / union of the title tokens plus 0.10 for one shared entity or 0.24 for two or more, in
+// double precision and in this order. Inline: grouping scores millions of pairs in its worst case.
+inline double title_score(size_t shared_titles, size_t title_union, size_t shared_entities) {
+  double score = static_cast<double>(shared_titles) / static_cast<double>(title_union);
+  if (shared_entities == 1) {
+    score += 0.10;
+  } else if (shared_entities >= 2) {
+    score += 0.24;
+  }
+  return score;
+}
+
+// `title_score` plus 0.05 for 2 or 3 shared lead tokens or 0.12 for four or more.
+inline double with_lead_bonus(double title_score, size_t shared_leads) {
+  if (shared_leads >= 2 && shared_leads <= 3) return title_score + 0.05;
+  if (shared_leads >= 4) return title_score + kMaxLeadBonus;
+  return title_score;
+}
 
 // Symmetric score of two articles: 0.0 when they share fewer than two title tokens (whatever
 // their entities and leads share), otherwise up to 1.36.
