@@ -196,6 +196,7 @@ struct Candidates {
   // nothing kept, when it has fewer than `min_size` bytes or is a stop word (tested before
   // stemming). keep_open() then makes it a token.
   bool normalize(std::string_view word, size_t min_size, size_t (*stem_cut)(std::string_view)) {
+    if (word.size() < min_size) return false;  // normalising never lengthens a word
     if (bytes.size() < used + word.size()) bytes.resize(std::max(2 * bytes.size(), used + word.size()));
     const size_t written = write_normalized(word, bytes.data() + used);
     const std::string_view t(bytes.data() + used, written);

@@ -133,10 +133,19 @@ std::string story_id(int64_t publicado_ts, std::span<const std::string> sorted_t
 Historia build_story(std::span<const size_t> members, const StoryInputs& in,
                      std::vector<StoryAssignment>& assignments) {
   Historia h;
+  // Outlets in order of first appearance: looked for in the list itself while it is short, as
+  // most stories' lists are, and through a set once it is long.
+  constexpr size_t kShortList = 24;
   std::unordered_set<std::string_view> seen;
   for (size_t m : members) {
     const std::string& slug = in.articles[m].medio_slug;
-    if (seen.insert(slug).second) h.fuentes.push_back(slug);
+    if (h.fuentes.size() < kShortList) {
+      if (std::find(h.fuentes.begin(), h.fuentes.end(), slug) != h.fuentes.end()) continue;
+      h.fuentes.push_back(slug);
+      if (h.fuentes.size() == kShortList) seen.insert(h.fuentes.begin(), h.fuentes.end());
+    } else if (seen.insert(slug).second) {
+      h.fuentes.push_back(slug);
+    }
   }
   h.medios_count = h.fuentes.size();
   h.articulos = members.size();

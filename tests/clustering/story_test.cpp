@@ -209,6 +209,24 @@ TEST(Story, FallbackLeadAndSummaryOfOneOutlet) {
   EXPECT_EQ(two.entradilla, "Cobertura detectada en 2 medios (2 artículos publicados).");
 }
 
+// The outlets in order of first appearance, each once, in short lists and past the length at which
+// the lookup changes.
+TEST(Story, OutletsInOrderOfFirstAppearanceEachOnce) {
+  for (const size_t outlets : {3u, 24u, 25u, 60u}) {
+    std::vector<Articulo> members;
+    std::vector<std::string> expected;
+    for (size_t round = 0; round < 3; ++round) {
+      for (size_t o = 0; o < outlets; ++o) {
+        const size_t at = (o * 7 + round) % outlets;  // 7 is prime to every count: a new order a round
+        const std::string slug = "m" + std::to_string(at);
+        if (round == 0) expected.push_back(slug);
+        members.push_back(articulo(std::to_string(members.size()), slug, kTitle, ""));
+      }
+    }
+    EXPECT_EQ(one_story(members, {}).fuentes, expected) << outlets;
+  }
+}
+
 TEST(Story, WireCopiesAreCountedAndNamedInTheSummary) {
   const std::string lead =
       "Las autoridades confirmaron que el sistema frontal dejará lluvias intensas sobre Santiago, "
