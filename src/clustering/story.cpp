@@ -80,6 +80,20 @@ std::string summary(const Historia& h, const BiasCounts& bias) {
   return out;
 }
 
+// story_id() of token texts already sorted.
+std::string id_of(int64_t publicado_ts, std::span<const std::string_view> sorted_tokens) {
+  std::string key = std::to_string(publicado_ts / kStoryWindowSeconds) + ":";
+  const size_t n = std::min(sorted_tokens.size(), kIdTokens);
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0) key += '-';
+    key += sorted_tokens[i];
+  }
+  const uint64_t low48 = hash_text(key) & 0xFFFFFFFFFFFFULL;
+  char id[16];
+  std::snprintf(id, sizeof id, "h-%012llx", static_cast<unsigned long long>(low48));
+  return id;
+}
+
 }  // namespace
 
 OutletMap make_outlet_map(std::span<const Medio> medios) {
@@ -118,16 +132,8 @@ std::vector<uint64_t> story_timeline(std::span<const int64_t> publicado_ts, int6
 }
 
 std::string story_id(int64_t publicado_ts, std::span<const std::string> sorted_tokens) {
-  std::string key = std::to_string(publicado_ts / kStoryWindowSeconds) + ":";
-  const size_t n = std::min(sorted_tokens.size(), kIdTokens);
-  for (size_t i = 0; i < n; ++i) {
-    if (i > 0) key += '-';
-    key += sorted_tokens[i];
-  }
-  const uint64_t low48 = hash_text(key) & 0xFFFFFFFFFFFFULL;
-  char id[16];
-  std::snprintf(id, sizeof id, "h-%012llx", static_cast<unsigned long long>(low48));
-  return id;
+  const std::vector<std::string_view> views(sorted_tokens.begin(), sorted_tokens.end());
+  return id_of(publicado_ts, views);
 }
 
 Historia build_story(std::span<const size_t> members, const StoryInputs& in,
@@ -160,8 +166,16 @@ Historia build_story(std::span<const size_t> members, const StoryInputs& in,
     }
   }
   const Articulo& representative = in.articles[rep];
-  h.id = story_id(representative.publicado_ts,
-                  token_texts(in.features[rep].title_tokens, in.dictionary));
+  {
+    // Only the first five tokens in byte order make the id: views of the dictionary's texts are
+    // ordered that far, with nothing copied.
+    thread_local std::vector<std::string_view> tokens;
+    tokens.clear();
+    for (TokenId t : in.features[rep].title_tokens) tokens.push_back(in.dictionary.text(t));
+    const auto end = tokens.begin() + static_cast<std::ptrdiff_t>(std::min(tokens.size(), kIdTokens));
+    std::partial_sort(tokens.begin(), end, tokens.end());
+    h.id = id_of(representative.publicado_ts, std::span(tokens.begin(), end));
+  }
 
   const auto flags = wire_copy_flags(members, in.articles, in.features);
   h.cables_agencia = static_cast<uint64_t>(std::count(flags.begin(), flags.end(), true));
