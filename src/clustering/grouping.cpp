@@ -74,8 +74,9 @@ class Grouper {
         }
       }
     }
-    touched_.clear();
+    // The members in reach: those whose title score could still meet the threshold.
     const TokenFeatures& fg = features_[g];
+    in_reach_.clear();
     for (const uint32_t a : candidates_) {
       const TokenFeatures& fa = features_[a];
       const size_t shared =
@@ -90,7 +91,29 @@ class Grouper {
           title_score(shared, fg.title_tokens.size() + fa.title_tokens.size() - shared,
                       count_common(fg.entities, fa.entities));
       if (titles + kMaxLeadBonus < kJoinThreshold) continue;
-      const double score = with_lead_bonus(titles, count_common(fg.lead_tokens, fa.lead_tokens));
+      in_reach_.push_back({c, a, titles});
+    }
+    if (in_reach_.empty()) return kNoCluster;
+    auto score_of = [&](const InReach& r) {
+      return with_lead_bonus(r.titles, count_common(fg.lead_tokens, features_[r.member].lead_tokens));
+    };
+    // One cluster in reach, as for most articles: it is chosen exactly when one of its members
+    // meets the threshold, which a title score alone often settles without comparing leads.
+    const size_t first = in_reach_.front().cluster;
+    if (std::all_of(in_reach_.begin(), in_reach_.end(),
+                    [first](const InReach& r) { return r.cluster == first; })) {
+      for (const InReach& r : in_reach_) {
+        if (r.titles >= kJoinThreshold) return first;
+      }
+      for (const InReach& r : in_reach_) {
+        if (score_of(r) >= kJoinThreshold) return first;
+      }
+      return kNoCluster;
+    }
+    touched_.clear();
+    for (const InReach& r : in_reach_) {
+      const size_t c = r.cluster;
+      const double score = score_of(r);
       if (cluster_stamp_[c] != round) {
         cluster_stamp_[c] = round;
         cluster_score_[c] = score;
@@ -112,6 +135,12 @@ class Grouper {
     return best;
   }
 
+  struct InReach {
+    size_t cluster;
+    uint32_t member;
+    double titles;
+  };
+
   std::span<const int64_t> ts_;
   std::span<const TokenFeatures> features_;
   Clusters clusters_;
@@ -125,6 +154,7 @@ class Grouper {
   std::vector<double> cluster_score_;
   std::vector<uint32_t> candidates_;
   std::vector<size_t> touched_;
+  std::vector<InReach> in_reach_;
 };
 
 }  // namespace
