@@ -14,7 +14,10 @@ TextTable::TextTable(std::vector<std::string> texts) : texts_(std::move(texts)) 
     const std::string& t = texts_[place];
     min_size_ = std::min(min_size_, t.size());
     max_size_ = std::max(max_size_, t.size());
-    if (!t.empty()) sketch_[sketch_bit(t) / 64] |= uint64_t{1} << (sketch_bit(t) % 64);
+    if (!t.empty()) {
+      const size_t bit = sketch_bit(t);
+      sketch_[bit / 64] |= uint64_t{1} << (bit % 64);
+    }
     size_t i = text_hash(t) & mask;
     for (; slots_[i] != 0; i = (i + 1) & mask) {
       if (texts_[slots_[i] - 1] == t) break;  // a repeated entry keeps its first place
@@ -25,8 +28,9 @@ TextTable::TextTable(std::vector<std::string> texts) : texts_(std::move(texts)) 
 
 size_t TextTable::find(std::string_view text) const {
   if (text.size() < min_size_ || text.size() > max_size_) return npos;
-  if (!text.empty() && (sketch_[sketch_bit(text) / 64] >> (sketch_bit(text) % 64) & 1) == 0) {
-    return npos;
+  if (!text.empty()) {
+    const size_t bit = sketch_bit(text);
+    if ((sketch_[bit / 64] >> (bit % 64) & 1) == 0) return npos;
   }
   const size_t mask = slots_.size() - 1;
   for (size_t i = text_hash(text) & mask; slots_[i] != 0; i = (i + 1) & mask) {

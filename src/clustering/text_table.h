@@ -2,6 +2,7 @@
 // Used for the stop words, the category keywords and the run's token dictionary.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -67,7 +68,7 @@ class TextTable {
   static constexpr size_t kSketchBits = 4096;
 
   std::vector<uint32_t> slots_;  // place + 1, or 0 for an empty slot
-  std::vector<uint64_t> sketch_ = std::vector<uint64_t>(kSketchBits / 64, 0);
+  std::array<uint64_t, kSketchBits / 64> sketch_{};
   size_t min_size_ = 0;
   size_t max_size_ = 0;
 };
