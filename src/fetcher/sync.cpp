@@ -216,8 +216,15 @@ Result<SyncStats> run_sync(const AppState& state, const std::optional<std::vecto
 
   if (ajustes->auto_translate) translate_new_stories(state);
 
+  // `timestamp` always tells when this run ended. The stored time of the last update moves only
+  // when an outlet answered, or when none was asked: a run in which every outlet asked failed
+  // brought nothing new, so the pages keep showing the last real update and the next start tries
+  // again.
   stats.timestamp = unix_now();
-  if (Status s = write_last_sync(state, stats.timestamp); !s) return Error{s.error()};
+  const bool none_answered = stats.medios_consultados > 0 && stats.medios_ok == 0;
+  if (!none_answered) {
+    if (Status s = write_last_sync(state, stats.timestamp); !s) return Error{s.error()};
+  }
   auto total = count_articles(state);
   if (!total) return Error{total.error()};
   stats.articulos_totales = *total;

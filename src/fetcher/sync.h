@@ -42,7 +42,7 @@ struct SyncStats {
   uint64_t articulos_totales = 0;
   uint64_t historias_activas = 0;
   uint64_t duracion_ms = 0;
-  int64_t timestamp = 0;
+  int64_t timestamp = 0;  // when the run ended, also when it did not store it as the last sync
   std::vector<FetchError> errores;
 };
 
@@ -67,6 +67,7 @@ MedioFetch fetch_medio(const Medio& outlet, const HttpClient& client, const AppS
 std::string youtube_channel_feed_url(const Endpoints& endpoints, std::string_view channel_id);
 
 // The whole run. `regions`: the regions to download; absent means the settings' active regions.
+// `last_sync_ts` is written unless outlets were asked and none of them answered.
 Result<SyncStats> run_sync(const AppState& state, const std::optional<std::vector<std::string>>& regions);
 
 }  // namespace zelvra

@@ -172,6 +172,61 @@ TEST_F(SyncTest, RegionsSelectByExactTextAndAnEmptyListStillRegroups) {
   EXPECT_EQ(feeds_.requests_to("/propio.xml").size(), 1u);
 }
 
+TEST_F(SyncTest, ARunInWhichNoOutletAnsweredKeepsTheLastSyncTime) {
+  int refused_port = 0;
+  {
+    LoopbackServer gone;
+    refused_port = gone.port();
+  }
+  const std::string refused = "http://127.0.0.1:" + std::to_string(refused_port) + "/rss";
+  feeds_.route("/caido.xml", Answer{.status = 503});
+  feeds_.route("/propio.xml", feed({"Senado aprueba la reforma de pensiones en general"}, "https://propio.cl/n/"));
+
+  struct Case {
+    const char* what;
+    std::vector<Outlet> outlets;
+    std::optional<std::string> stored;  // last_sync_ts before the run
+    uint64_t ok;
+    size_t errors;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"none answered after an earlier sync",
+       {{"caido", "Diario Caído", {feeds_.url("/caido.xml")}, "https://caido.cl"},
+        {"cerrado", "Diario Cerrado", {refused}, "https://cerrado.cl"}},
+       "1700000000", 0, 2, false},
+      {"none answered on a first start",
+       {{"cerrado", "Diario Cerrado", {refused}, "https://cerrado.cl"}}, std::nullopt, 0, 1, false},
+      {"one of two answered",
+       {{"caido", "Diario Caído", {feeds_.url("/caido.xml")}, "https://caido.cl"},
+        {"propio", "Diario Propio", {feeds_.url("/propio.xml")}, "https://propio.cl"}},
+       "1700000000", 1, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db_.exec("DELETE FROM medios");
+    db_.exec("DELETE FROM ajustes WHERE clave = 'last_sync_ts'");
+    if (c.stored) db_.exec("INSERT INTO ajustes (clave, valor) VALUES ('last_sync_ts', '" + *c.stored + "')");
+    for (const Outlet& o : c.outlets) add(o);
+
+    const int64_t before = unix_now();
+    auto stats = run_sync(state_, std::vector<std::string>{"chile"});
+    ASSERT_TRUE(stats.ok()) << stats.error();
+    EXPECT_EQ(stats->medios_consultados, c.outlets.size());
+    EXPECT_EQ(stats->medios_ok, c.ok);
+    EXPECT_EQ(stats->medios_error, c.outlets.size() - c.ok);
+    ASSERT_EQ(stats->errores.size(), c.errors);
+    for (const auto& e : stats->errores) {
+      EXPECT_TRUE(e.error == "HTTP 503" || e.error.starts_with("Red: ")) << e.medio << ": " << e.error;
+    }
+    // The answer still tells when the run ended; only the stored time depends on the outcome.
+    EXPECT_GE(stats->timestamp, before);
+    EXPECT_LE(stats->timestamp, unix_now());
+    const std::string expected = c.moves ? std::to_string(stats->timestamp) : c.stored.value_or("<no row>");
+    EXPECT_EQ(db_.text("SELECT valor FROM ajustes WHERE clave = 'last_sync_ts'"), expected);
+  }
+}
+
 TEST_F(SyncTest, ValidatorsAreSentBackOnTheNextRun) {
   add({"propio", "Diario Propio", {feeds_.url("/propio.xml")}, "https://propio.cl"});
   const std::string body = rss({"Senado aprueba la reforma de pensiones en general"}, "https://propio.cl/n/");
