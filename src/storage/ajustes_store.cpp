@@ -45,16 +45,21 @@ Status store_ajustes(const std::filesystem::path& db, const Ajustes& a, const Ke
   if (!conn) return Error{conn.error()};
   auto rows = ajustes_rows(a, keys);
   if (!rows) return Error{rows.error()};
-  auto st = conn->prepare(
-      "INSERT INTO ajustes (clave, valor) VALUES (?1, ?2) ON CONFLICT(clave) DO UPDATE SET valor = excluded.valor");
-  if (!st) return Error{st.error()};
-  for (const auto& [clave, valor] : *rows) {
-    st->reset();
-    if (Status s = st->bind_text(1, clave); !s) return s;
-    if (Status s = st->bind_text(2, valor); !s) return s;
-    if (Status s = st->run(); !s) return s;
+  // All 15 rows or none: a provider and key must never be stored beside another save's base address.
+  auto tx = Transaction::begin(*conn, Transaction::Kind::Immediate);
+  if (!tx) return Error{tx.error()};
+  {
+    auto st = conn->prepare(
+        "INSERT INTO ajustes (clave, valor) VALUES (?1, ?2) ON CONFLICT(clave) DO UPDATE SET valor = excluded.valor");
+    if (!st) return Error{st.error()};
+    for (const auto& [clave, valor] : *rows) {
+      st->reset();
+      if (Status s = st->bind_text(1, clave); !s) return s;
+      if (Status s = st->bind_text(2, valor); !s) return s;
+      if (Status s = st->run(); !s) return s;
+    }
   }
-  return {};
+  return tx->commit();
 }
 
 }  // namespace zelvra

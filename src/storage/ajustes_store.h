@@ -1,4 +1,5 @@
-// Saving the settings record into table `ajustes`, one upsert per key in record order.
+// Saving the settings record into table `ajustes`, one upsert per key in record order, all in one
+// transaction.
 //
 // The two intervals are kept within their limits (retention 1..30 days, automatic refresh 5..180
 // minutes; anything beyond, however large, takes the nearer limit). Flags are stored as "true" or
@@ -27,8 +28,8 @@ inline constexpr int64_t kMaxAutoRefreshMin = 180;
 // without it, or when protecting fails, the rows are not made.
 Result<std::vector<std::pair<std::string, std::string>>> ajustes_rows(const Ajustes& a, const KeyProtector* keys);
 
-// Upserts the rows one at a time without a transaction: at the first failing statement the keys
-// before it stay saved and the rest are not written.
+// Upserts the 15 rows in one transaction: when any of them fails (or the program ends midway) every
+// stored setting stays as it was.
 Status store_ajustes(const std::filesystem::path& db, const Ajustes& a, const KeyProtector* keys);
 
 }  // namespace zelvra

@@ -175,15 +175,53 @@ TEST_F(AjustesCommandsTest, SavePurgesByTheRetentionAsReceived) {
   EXPECT_EQ(remaining(), 1);  // purged as one day
 }
 
-TEST_F(AjustesCommandsTest, AFailingKeyStopsTheSaveBeforeThePurge) {
+// A key that fails late in the record (here the 14th, on first save and on a later one) leaves every
+// stored setting as it was, keys before it included, and no purge runs.
+TEST_F(AjustesCommandsTest, AFailingKeyLeavesEverySettingAsItWas) {
   add_articles_aged({40 * kDay});
-  db_.exec("CREATE TRIGGER no_model BEFORE INSERT ON ajustes WHEN NEW.clave = 'ai_model' "
-           "BEGIN SELECT RAISE(ABORT, 'modelo bloqueado'); END");
-  auto answer = save(settings());
-  EXPECT_FALSE(answer.ok);
-  EXPECT_EQ(answer.payload, "modelo bloqueado");
-  EXPECT_EQ(db_.count("SELECT COUNT(*) FROM ajustes"), 4);  // the keys before ai_model
-  EXPECT_EQ(db_.count("SELECT COUNT(*) FROM articulos"), 1);
+  Json old = settings();
+  old["ai_provider"] = "openai";
+  old["ai_base_url"] = "http://127.0.0.1:1/v1";
+  old["retention_days"] = 45;  // keeps the 40-day article
+  Json changed = settings();
+  changed["ai_provider"] = "anthropic";
+  changed["ai_api_key"] = "sk-nueva-clave";
+  changed["ai_base_url"] = "";
+  changed["retention_days"] = 1;
+  auto all_rows = [&] {
+    return db_.text("SELECT group_concat(clave || '=' || valor, ';') FROM (SELECT * FROM ajustes ORDER BY clave)");
+  };
+
+  const struct {
+    const char* label;
+    bool saved_before;
+    const char* trigger_on;
+  } cases[] = {{"primer guardado", false, "INSERT"}, {"guardado posterior", true, "UPDATE"}};
+  for (const auto& c : cases) {
+    db_.exec("DROP TRIGGER IF EXISTS no_regions; DELETE FROM ajustes");
+    if (c.saved_before) {
+      ASSERT_TRUE(save(old).ok) << c.label;
+    }
+    const std::string before = all_rows();
+    db_.exec(std::string("CREATE TRIGGER no_regions BEFORE ") + c.trigger_on +
+             " ON ajustes WHEN NEW.clave = 'active_regions' BEGIN SELECT RAISE(ABORT, 'regiones bloqueadas'); END");
+
+    auto answer = save(changed);
+    EXPECT_FALSE(answer.ok) << c.label;
+    EXPECT_EQ(answer.payload, "regiones bloqueadas") << c.label;
+    EXPECT_EQ(all_rows(), before) << c.label;
+    EXPECT_EQ(db_.count("SELECT COUNT(*) FROM articulos"), 1) << c.label;
+  }
+  EXPECT_EQ(stored("ai_provider"), "openai");
+  EXPECT_EQ(stored("ai_base_url"), "http://127.0.0.1:1/v1");
+  EXPECT_EQ(stored("ai_api_key"), "");
+
+  // With the obstacle gone the same record is saved whole.
+  db_.exec("DROP TRIGGER no_regions");
+  ASSERT_TRUE(save(changed).ok);
+  EXPECT_EQ(stored("ai_provider"), "anthropic");
+  EXPECT_EQ(stored("ai_base_url"), "");
+  EXPECT_EQ(load_ajustes(db_.db())->ai_api_key, "sk-nueva-clave");
 }
 
 TEST_F(AjustesCommandsTest, PurgeNowAnswersTheFileSize) {
