@@ -23,7 +23,14 @@ import {
 } from './tipos';
 import { invokeCommand, isDesktopShell, openExternal, textoError } from './shell';
 import { hostEnListaBlanca, urlTraducida, whitelistHost, youtubeVideoId } from './enlaces';
-import { debeSincronizarAlInicio, falloSincronizacion, periodoSincronizacionMs, textoSincronizado } from './sincronizacion';
+import {
+  avisoDeSincronizacion,
+  debeSincronizarAlInicio,
+  errorDeSincronizacion,
+  periodoSincronizacionMs,
+  type AvisoSincronizacion,
+  type FinSincronizacion,
+} from './sincronizacion';
 import { ahoraSegundos } from './calculos';
 import { aplicarTemaGuardado, CLAVE_TEMA, type Tema } from './tema';
 import { tomarSnapshotInicial } from './arranque';
@@ -175,8 +182,20 @@ export function MirvaleProvider({ children }: { children: ReactNode }) {
     }
   }, []);
 
-  const syncNow = useCallback(
-    async (regions: string[] | null = null, silent = false): Promise<SyncStats | null> => {
+  // Records a sync's failure, and tells its outcome in the toast as far as `aviso` asks.
+  const informarSincronizacion = useCallback(
+    (fin: FinSincronizacion, aviso: AvisoSincronizacion) => {
+      // A sync in which no outlet answered failed, even though the command itself succeeded.
+      const error = errorDeSincronizacion(fin);
+      if (error !== null) setErrorMsg(error);
+      const toast = avisoDeSincronizacion(fin, aviso);
+      if (toast) showToast(toast.texto, toast.error ? 'error' : 'info');
+    },
+    [showToast],
+  );
+
+  const sincronizar = useCallback(
+    async (regions: string[] | null, aviso: AvisoSincronizacion): Promise<SyncStats | null> => {
       if (!isDesktopShell()) {
         showToast('Ejecuta la app de escritorio para sincronizar noticias en vivo.');
         return null;
@@ -190,29 +209,26 @@ export function MirvaleProvider({ children }: { children: ReactNode }) {
         const stats = await invokeCommand<SyncStats>('sync_feeds', { regions: regions ?? null });
         setSyncResult(stats);
         await loadSnapshot();
-        // A sync in which no outlet answered failed, even though the command itself succeeded.
-        const fallo = falloSincronizacion(stats);
-        if (fallo) setErrorMsg(fallo);
-        if (!silent) {
-          if (fallo) showToast(`Error al sincronizar: ${fallo}`, 'error');
-          else showToast(textoSincronizado(stats));
-        }
+        informarSincronizacion({ stats }, aviso);
         return stats;
       } catch (error) {
-        const texto = textoError(error);
-        setErrorMsg(texto);
-        if (!silent) showToast(`Error al sincronizar: ${texto}`, 'error');
+        informarSincronizacion({ error: textoError(error) }, aviso);
         return null;
       } finally {
         syncingRef.current = false;
         setSyncing(false);
       }
     },
-    [loadSnapshot, showToast],
+    [loadSnapshot, showToast, informarSincronizacion],
   );
 
-  const syncNowRef = useRef(syncNow);
-  syncNowRef.current = syncNow;
+  const syncNow = useCallback(
+    (regions: string[] | null = null, silent = false) => sincronizar(regions, silent ? 'nunca' : 'siempre'),
+    [sincronizar],
+  );
+
+  const sincronizarRef = useRef(sincronizar);
+  sincronizarRef.current = sincronizar;
 
   // Start-up check: on mount and again whenever a sync starts or ends.
   useEffect(() => {
@@ -223,7 +239,8 @@ export function MirvaleProvider({ children }: { children: ReactNode }) {
       if (!snap || !vivoRef.current || ejecucion !== estado.ejecucion || estado.sincronizado) return;
       if (debeSincronizarAlInicio(snap, ahoraSegundos())) {
         estado.sincronizado = true;
-        void syncNowRef.current(null, true);
+        // Silent when it succeeds, but a start that could not update says so.
+        void sincronizarRef.current(null, 'solo-fallo');
       }
     })();
   }, [syncing, loadSnapshot]);
@@ -233,7 +250,7 @@ export function MirvaleProvider({ children }: { children: ReactNode }) {
   useEffect(() => {
     if (!isDesktopShell()) return;
     const id = window.setInterval(() => {
-      void syncNowRef.current(null, true);
+      void sincronizarRef.current(null, 'nunca');
     }, periodoSincronizacionMs(autoRefresh));
     return () => window.clearInterval(id);
   }, [autoRefresh, syncing]);

@@ -1,5 +1,14 @@
 import { describe, expect, it } from 'vitest';
-import { debeSincronizarAlInicio, falloSincronizacion, periodoSincronizacionMs, textoSincronizado } from './sincronizacion';
+import {
+  avisoDeSincronizacion,
+  debeSincronizarAlInicio,
+  errorDeSincronizacion,
+  falloSincronizacion,
+  periodoSincronizacionMs,
+  textoSincronizado,
+  type AvisoSincronizacion,
+  type FinSincronizacion,
+} from './sincronizacion';
 import { AJUSTES_POR_DEFECTO, mezclarAjustes, type Historia } from './tipos';
 
 const ahora = 1_800_000_000;
@@ -53,6 +62,38 @@ describe('failed sync', () => {
     ['no outlet was asked', { ...base, medios_consultados: 0, medios_error: 0, errores: [] }, null],
   ])('%s', (_caso, stats, esperado) => {
     expect(falloSincronizacion(stats)).toBe(esperado);
+  });
+});
+
+describe('what each kind of sync tells of its outcome', () => {
+  const stats = { medios_consultados: 10, medios_ok: 9, medios_error: 1, articulos_nuevos: 0, articulos_totales: 0, historias_activas: 12, duracion_ms: 4250, timestamp: 0, errores: [] };
+  const actualizado: FinSincronizacion = { stats };
+  const nadie: FinSincronizacion = {
+    stats: { ...stats, medios_ok: 0, medios_error: 10, errores: [{ medio: 'El Mostrador', url: 'https://m.example/rss', error: 'Red: Connection refused' }] },
+  };
+  const nadaActivo: FinSincronizacion = { stats: { ...stats, medios_consultados: 0, medios_ok: 0, medios_error: 0 } };
+  const rechazo: FinSincronizacion = { error: 'SQLite open error: disk I/O error' };
+  const fallaNadie = 'Error al sincronizar: ningún medio respondió · El Mostrador (Red: Connection refused)';
+  const fallaRechazo = 'Error al sincronizar: SQLite open error: disk I/O error';
+  it.each<[string, FinSincronizacion, AvisoSincronizacion, { texto: string; error: boolean } | null]>([
+    ['asked for, updated', actualizado, 'siempre', { texto: 'Actualizado: 9/10 medios · 12 historias (4.3 s)', error: false }],
+    ['asked for, no outlet answered', nadie, 'siempre', { texto: fallaNadie, error: true }],
+    ['asked for, command failed', rechazo, 'siempre', { texto: fallaRechazo, error: true }],
+    ['start-up, updated', actualizado, 'solo-fallo', null],
+    ['start-up, nothing active to ask', nadaActivo, 'solo-fallo', null],
+    ['start-up, no outlet answered', nadie, 'solo-fallo', { texto: fallaNadie, error: true }],
+    ['start-up, command failed', rechazo, 'solo-fallo', { texto: fallaRechazo, error: true }],
+    ['periodic, no outlet answered', nadie, 'nunca', null],
+    ['periodic, command failed', rechazo, 'nunca', null],
+  ])('%s', (_caso, fin, aviso, esperado) => {
+    expect(avisoDeSincronizacion(fin, aviso)).toEqual(esperado);
+  });
+
+  it('records the failure whatever the kind of sync', () => {
+    expect(errorDeSincronizacion(nadie)).toBe('ningún medio respondió · El Mostrador (Red: Connection refused)');
+    expect(errorDeSincronizacion(rechazo)).toBe('SQLite open error: disk I/O error');
+    expect(errorDeSincronizacion(actualizado)).toBeNull();
+    expect(errorDeSincronizacion(nadaActivo)).toBeNull();
   });
 });
 

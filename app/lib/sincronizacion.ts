@@ -39,3 +39,29 @@ export function falloSincronizacion(s: SyncStats): string | null {
   const primero = s.errores?.[0];
   return primero ? `ningún medio respondió · ${primero.medio} (${primero.error})` : 'ningún medio respondió';
 }
+
+/**
+ * Who hears of a sync's outcome: a sync the user asked for reports it either way, the start-up
+ * sync only a failure (its success shows in the header's time), the periodic one nothing.
+ */
+export type AvisoSincronizacion = 'siempre' | 'solo-fallo' | 'nunca';
+
+/** What a sync ended with: the command's answer, or the text it failed with. */
+export type FinSincronizacion = { stats: SyncStats } | { error: string };
+
+/** The failure of a sync, as the shared state records it; null when the sync counts as done. */
+export function errorDeSincronizacion(fin: FinSincronizacion): string | null {
+  return 'error' in fin ? fin.error : falloSincronizacion(fin.stats);
+}
+
+/** The toast line of a sync's outcome; null when this sync keeps quiet about it. */
+export function avisoDeSincronizacion(
+  fin: FinSincronizacion,
+  aviso: AvisoSincronizacion,
+): { texto: string; error: boolean } | null {
+  if (aviso === 'nunca') return null;
+  const error = errorDeSincronizacion(fin);
+  if (error !== null) return { texto: `Error al sincronizar: ${error}`, error: true };
+  if (aviso === 'solo-fallo' || 'error' in fin) return null;
+  return { texto: textoSincronizado(fin.stats), error: false };
+}

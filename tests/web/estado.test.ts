@@ -58,6 +58,50 @@ describe('start-up sync', () => {
   });
 });
 
+describe('start-up sync that could not update', () => {
+  // With the network down every outlet fails; the native side then keeps the last sync time, so
+  // every snapshot still carries the older one.
+  const nadie = ok(
+    syncStats({
+      medios_ok: 0,
+      medios_error: 10,
+      articulos_nuevos: 0,
+      errores: [{ medio: 'El Mostrador', url: 'https://m.example/rss', error: 'Red: Connection refused' }],
+    }),
+  );
+  const fallaNadie = 'Error al sincronizar: ningún medio respondió · El Mostrador (Red: Connection refused)';
+  it.each([
+    ['first start, no outlet answered', (_t: number) => snapshot(), nadie, fallaNadie, /^(?!Actualizado)\S/],
+    [
+      'stories an hour old, no outlet answered',
+      (t: number) => ({ ...diaDeNoticias(t), ajustes: ajustes({ last_sync_ts: t - 3600 }) }),
+      nadie,
+      fallaNadie,
+      /^Actualizado hace 1 h · \S/,
+    ],
+    [
+      'stories an hour old, the command failed',
+      (t: number) => ({ ...diaDeNoticias(t), ajustes: ajustes({ last_sync_ts: t - 3600 }) }),
+      { err: 'SQLite open error: disk I/O error' },
+      'Error al sincronizar: SQLite open error: disk I/O error',
+      /^Actualizado hace 1 h · \S/,
+    ],
+  ])('%s: says so, and the header keeps the older time', async (_caso, hacer, respuesta, texto, fecha) => {
+    const snap = hacer(ahora());
+    const page = await abrir(h, '/', { shell: { answers: { get_snapshot: [ok(snap)], sync_feeds: [respuesta] } } });
+    await portadaLista(page);
+    const toast = page.getByRole('status');
+    await toast.getByText(texto, { exact: true }).waitFor();
+    expect(await toast.evaluate((e) => getComputedStyle(e).backgroundColor)).toBe('rgb(179, 38, 30)');
+    expect(await llamadas(page, 'sync_feeds')).toHaveLength(1);
+    if (snap.historias.length === 0) {
+      await page.getByText('Aún no hay noticias cargadas para esta selección.').waitFor();
+    }
+    await expect.poll(() => page.locator('.topbar-date').textContent()).toMatch(fecha);
+    expect(erroresDe(page)).toEqual([]);
+  });
+});
+
 describe('first snapshot', () => {
   it('is asked for once, by the document head before the page code runs', async () => {
     const shell = { answers: { get_snapshot: [ok(diaDeNoticias(ahora()))] } };
@@ -150,6 +194,31 @@ describe('periodic sync timer', () => {
     expect(await llamadas(page, 'sync_feeds')).toHaveLength(0);
     await page.clock.runFor(10_000);
     await expect.poll(async () => (await llamadas(page, 'sync_feeds')).length).toBe(1);
+  });
+});
+
+describe('periodic sync that could not update', () => {
+  it('stays silent and leaves the header at the last real update', async () => {
+    const inicio = Date.now();
+    const t = Math.floor(inicio / 1000);
+    const snap = { ...diaDeNoticias(t), ajustes: ajustes({ last_sync_ts: t - 120, auto_refresh_min: 5 }) };
+    const nadie = syncStats({ medios_ok: 0, medios_error: 10 });
+    const page = await abrir(h, '/', {
+      clockMs: inicio,
+      shell: { answers: { get_snapshot: [ok(snap)], sync_feeds: [ok(nadie)] }, hold: ['sync_feeds'] },
+    });
+    await portadaLista(page);
+    await asentar(page);
+    await pausar(page);
+    await page.clock.runFor(5 * 60_000 + 5_000);
+    // The page's timers stand still now: follow the sync by its button.
+    const boton = page.getByTitle('Descargar las últimas noticias de todos los medios activos');
+    await expect.poll(() => boton.textContent()).toContain('Sincronizando…');
+    await liberar(page, 'sync_feeds');
+    await expect.poll(() => boton.textContent()).toContain('Actualizar');
+    expect(await llamadas(page, 'sync_feeds')).toHaveLength(1);
+    expect(await page.locator('.toast').count()).toBe(0);
+    expect(await page.locator('.topbar-date').textContent()).toMatch(/^Actualizado hace [78] min · /);
   });
 });
 
