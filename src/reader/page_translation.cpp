@@ -72,7 +72,8 @@ std::pair<std::size_t, std::string> translate_page_text(Semaphore& permits, std:
                                                          const Endpoints& endpoints) {
   const auto permit = permits.acquire();
   auto translated = translate_text(text, endpoints);
-  if (!translated) return {index, text};
+  // A text that failed comes back as no translation, so the page can tell it from one.
+  if (!translated) return {index, std::string()};
   return {index, std::move(*translated)};
 }
 

@@ -44,13 +44,14 @@ bool reader_may_visit(std::string_view uri);
 // background; everything else as reader_may_visit says.
 bool on_reader_navigation(const std::string& uri, const Endpoints& endpoints);
 
-// One text of a batch: (index, its translation), or (index, the text unchanged) when translating
-// fails. Waits for a permit of the batch first.
+// One text of a batch: (index, its translation), or (index, the empty text) when translating fails.
+// Waits for a permit of the batch first.
 std::pair<std::size_t, std::string> translate_page_text(Semaphore& permits, std::size_t index, const std::string& text,
                                                          const Endpoints& endpoints);
 
-// The translations of a batch, in its order: four texts at a time; a failed text is kept as it
-// was, a text whose task ended abnormally becomes the empty text.
+// The translations of a batch, in its order: four texts at a time; a text that failed, or whose task
+// ended abnormally, becomes the empty text (no translation: the page leaves its node as it is and a
+// later pass asks for it again). A blank text needs no request and is the empty text too.
 std::vector<std::string> translate_page_texts(const std::vector<std::string>& texts, const Endpoints& endpoints);
 
 // Translates the batch and evaluates the answer in the reader window on the main thread; with no

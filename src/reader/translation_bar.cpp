@@ -157,8 +157,9 @@ constexpr std::string_view kScript = R"js((function () {
       return batches;
     };
 
-    // Sends one batch and resolves with its translations, or with its own texts when no answer
-    // comes in time or the request cannot be made.
+    // Sends one batch and resolves with its answer: per text its translation, or the empty text for
+    // a text that failed. When no answer comes in time or the request cannot be made, it resolves
+    // with no translation at all, so every text of the batch counts as failed.
     var send = function (texts) {
       return new Promise(function (resolve) {
         sequence += 1;
@@ -167,13 +168,13 @@ constexpr std::string_view kScript = R"js((function () {
         var complete = function (value) {
           if (timer !== null) clearTimeout(timer);
           timer = null;
-          resolve(Array.isArray(value) ? value : texts);
+          resolve(Array.isArray(value) ? value : []);
         };
         timer = setTimeout(function () {
           timer = null;
           if (pending[id]) {
             delete pending[id];
-            complete(texts);
+            complete([]);
           }
         }, TIMEOUT_MS);
         pending[id] = complete;
@@ -183,7 +184,7 @@ constexpr std::string_view kScript = R"js((function () {
           window.location.href = address;
         } catch (e) {
           delete pending[id];
-          complete(texts);
+          complete([]);
         }
       });
     };
@@ -206,6 +207,21 @@ constexpr std::string_view kScript = R"js((function () {
       showRest(true);
     };
 
+    // A run that translated nothing. With no earlier translation on the page, the page is back to its
+    // original and the toggle tries again; with earlier translations still shown, the toggle keeps
+    // switching back to the original and the rest button tries again.
+    var showFailed = function () {
+      setStatus('🌐 No se pudo traducir');
+      if (tracked.length > 0) {
+        setToggle('Ver original');
+        showRest(true);
+        return;
+      }
+      showingSpanish = false;
+      setToggle('Traducir (ES)');
+      showRest(false);
+    };
+
     var runPass = async function () {
       if (running) return;
       ensureBar();
@@ -217,6 +233,8 @@ constexpr std::string_view kScript = R"js((function () {
       }
       running = true;
       showingSpanish = true;
+      var translated = 0;
+      var failed = 0;
       try {
         var batches = makeBatches(nodes);
         setToggle('Traduciendo…');
@@ -226,12 +244,18 @@ constexpr std::string_view kScript = R"js((function () {
           var result = await send(batches[k].texts);
           for (var j = 0; j < batches[k].nodes.length; j++) {
             var translation = result[j];
-            if (typeof translation === 'string' && translation !== '') apply(batches[k].nodes[j], translation);
+            if (typeof translation === 'string' && translation !== '') {
+              apply(batches[k].nodes[j], translation);
+              translated += 1;
+            } else {
+              failed += 1;
+            }
           }
         }
       } finally {
         running = false;
-        showTranslated();
+        if (translated === 0 && failed > 0) showFailed();
+        else showTranslated();
       }
     };
 

@@ -8,7 +8,9 @@
 // A batch holds at most 6 texts and 1300 UTF-16 units, each text at most 1200 units and never cut
 // inside a surrogate pair. The program answers by evaluating
 //   window.__zelvraApplyTr && window.__zelvraApplyTr("b1", ["traducción", ...]);
-// A batch without an answer within 12 s completes with its own texts.
+// An empty element is a text that failed: its node stays as it is, and a later pass asks for it
+// again. A batch without an answer within 12 s counts as failed as a whole. A run that translated
+// nothing while texts failed ends with "🌐 No se pudo traducir".
 //
 // Page globals: __zelvraTrInit (set once the script has run), __zelvraApplyTr (the answer entry),
 // __zelvraStartTranslate (re-shows cached translations and translates the rest).

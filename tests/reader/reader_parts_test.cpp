@@ -161,14 +161,22 @@ TEST(PageTranslationAnswer, OnlyJsonFromOurWriter) {
   EXPECT_EQ(script, "window.__zelvraApplyTr && window.__zelvraApplyTr(\"b3\", [\"\\\"]);alert(1);//</script>\u2028\\n\\\\\"]);");
 }
 
-TEST(PageTranslationTexts, InOrderFourAtATimeFailuresKeptAsTheyWere) {
+TEST(PageTranslationTexts, InOrderFourAtATimeFailuresAnswerNoTranslation) {
   testing::FakeTranslator translator(std::chrono::milliseconds(150));
   const Texts texts = {"one", "two FALLA", "three", "four", "five", "six", "  "};
   const Texts got = translate_page_texts(texts, translator.endpoints());
-  EXPECT_EQ(got, (Texts{"ES:one", "two FALLA", "ES:three", "ES:four", "ES:five", "ES:six", ""}));
+  EXPECT_EQ(got, (Texts{"ES:one", "", "ES:three", "ES:four", "ES:five", "ES:six", ""}));
   EXPECT_LE(translator.server().max_in_flight(), 4);
   EXPECT_GE(translator.server().max_in_flight(), 2);
   EXPECT_EQ(translator.asked().size(), 6u);  // the blank text needs no request
+  EXPECT_EQ(page_translation_answer("b1", translate_page_texts({"Fine text", "A FALLA text"}, translator.endpoints())),
+            R"(window.__zelvraApplyTr && window.__zelvraApplyTr("b1", ["ES:Fine text",""]);)");
+
+  // A service that refuses every text, or that cannot be reached: no translation at all, never the
+  // texts themselves (which the page would take for translations).
+  translator.refuse(true);
+  EXPECT_EQ(translate_page_texts({"one", "two"}, translator.endpoints()), (Texts{"", ""}));
+  EXPECT_EQ(translate_page_texts({"one", "two"}, Endpoints{.translate = "http://127.0.0.1:9"}), (Texts{"", ""}));
 }
 
 }  // namespace

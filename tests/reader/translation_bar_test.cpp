@@ -1,5 +1,6 @@
 // The translation bar in the reader window of the real shell, against a loopback translation
-// endpoint that answers "ES:" and the text (and fails texts containing "FALLA").
+// endpoint that answers "ES:" and the text (and fails texts containing "FALLA", or every text while
+// it refuses).
 #include <algorithm>
 
 #include "reader_fixture.h"
@@ -25,6 +26,18 @@ std::string script_literal(const std::string& text) {
   return literal;
 }
 
+// A page script that notes every status the bar shows, from before the bar exists, in
+// window.__statuses.
+constexpr const char* kStatusLog =
+    "<script>window.__statuses = [];"
+    "new MutationObserver(() => {"
+    "  const bar = document.getElementById('zelvra-tr-bar');"
+    "  const text = bar ? bar.firstChild.textContent : null;"
+    "  if (text && text !== window.__statuses[window.__statuses.length - 1])"
+    "    window.__statuses.push(text);"
+    "}).observe(document.documentElement, {childList: true, subtree: true, characterData: true});"
+    "</script>";
+
 // What the bar shows, when it is there.
 constexpr const char* kBar = R"((() => {
   const bar = document.getElementById('zelvra-tr-bar');
@@ -38,8 +51,12 @@ class TranslationBarTest : public ReaderTest {
   void SetUp() override {
     ReaderTest::SetUp();
     if (IsSkipped()) return;
+    seed();
     start_reader();
   }
+
+  // What the database holds before the shell starts.
+  virtual void seed() {}
 
   void open(const std::string& path, bool translated = false) {
     const std::string url = "http://diario.test" + path;
@@ -49,6 +66,7 @@ class TranslationBarTest : public ReaderTest {
   }
 
   void click_toggle() { in_reader("document.querySelector('#zelvra-tr-bar button').click(); return null;"); }
+  void click_rest() { in_reader("document.querySelectorAll('#zelvra-tr-bar button')[1].click(); return null;"); }
 
   nlohmann::json wait_status(const std::string& status) {
     return reader_wait("(" + std::string(kBar) + " || {}).status === " + nlohmann::json(status).dump() + " && " +
@@ -144,17 +162,9 @@ TEST_F(TranslationBarTest, ClickTranslatesInBatchesWithinTheLimitsAndSwitchesBac
 }
 
 TEST_F(TranslationBarTest, ReaderOpenedTranslatedStartsByItselfAndPicksUpLaterParagraphs) {
-  // The page notes every status the bar shows, from before the bar exists.
-  site_->page("/auto", page("en", "<script>window.__statuses = [];"
-                                  "new MutationObserver(() => {"
-                                  "  const bar = document.getElementById('zelvra-tr-bar');"
-                                  "  const text = bar ? bar.firstChild.textContent : null;"
-                                  "  if (text && text !== window.__statuses[window.__statuses.length - 1])"
-                                  "    window.__statuses.push(text);"
-                                  "}).observe(document.documentElement, {childList: true, subtree: true, characterData: true});"
-                                  "</script>"
-                                  "<main><p>The central bank kept its rate unchanged.</p>"
-                                  "<p>Markets had expected that outcome for weeks.</p></main>"));
+  site_->page("/auto", page("en", std::string(kStatusLog) +
+                                      "<main><p>The central bank kept its rate unchanged.</p>"
+                                      "<p>Markets had expected that outcome for weeks.</p></main>"));
   open("/auto", true);
   wait_status("🌐 Traducido al español");
   EXPECT_EQ(in_reader("return window.__statuses;"),
@@ -169,30 +179,146 @@ TEST_F(TranslationBarTest, ReaderOpenedTranslatedStartsByItselfAndPicksUpLaterPa
             "ES:Analysts now expect a cut in March.");
 }
 
-TEST_F(TranslationBarTest, FailingTextsKeepTheirOriginal) {
-  site_->page("/falla", page("en", "<article><p>  The FALLA paragraph cannot be translated.  </p>"
-                                   "<p>This one translates fine.</p></article>"));
-  open("/falla");
-  wait_status("🌐 Idioma extranjero");
-  click_toggle();
-  wait_status("🌐 Traducido al español");
-  EXPECT_EQ(texts("article p"), (std::vector<std::string>{"  The FALLA paragraph cannot be translated.  ",
-                                                          "ES:This one translates fine."}));
+// What a failed text leaves on the page: its node exactly as it was, surrounding white space
+// included, never "translated" into its own trimmed text.
+const std::string kArticleHtml = R"((() => document.querySelector('article').innerHTML)())";
 
-  // A batch the program cannot read (a lone surrogate is no text): no answer comes, the batch keeps
-  // its texts after its time-out, nothing is asked, and the bar is free again.
+TEST_F(TranslationBarTest, RefusingServiceLeavesThePageAsItWasAndSaysSo) {
+  site_->page("/rechazo", page("en", "<article><h1> Storm hits the coast </h1>"
+                                     "<p>\n  Thousands were left without power overnight.  \n</p>"
+                                     "<p>Schools stay closed on Monday.</p></article>"));
+  open("/rechazo");
+  wait_status("🌐 Idioma extranjero");
+  const auto before = in_reader("return " + kArticleHtml + ";");
+  translator_.refuse(true);
+  click_toggle();
+  EXPECT_EQ(wait_status("🌐 No se pudo traducir"), nlohmann::json({{"status", "🌐 No se pudo traducir"},
+                                                                  {"toggle", "Traducir (ES)"},
+                                                                  {"rest", "none"},
+                                                                  {"close", "✕"}}));
+  EXPECT_EQ(in_reader("return " + kArticleHtml + ";"), before);
+  EXPECT_EQ(translator_.asked().size(), 3u);
+
+  // The toggle tries again, and every text is asked for anew.
+  translator_.refuse(false);
+  click_toggle();
+  EXPECT_EQ(wait_status("🌐 Traducido al español").at("toggle"), "Ver original");
+  EXPECT_EQ(texts("article h1, article p"),
+            (std::vector<std::string>{" ES:Storm hits the coast ", "\n  ES:Thousands were left without power overnight.  \n",
+                                      "ES:Schools stay closed on Monday."}));
+  EXPECT_EQ(translator_.asked().size(), 6u);
+}
+
+TEST_F(TranslationBarTest, OneFailingBatchOfSeveralStaysAsItWasTheRestIsTranslated) {
+  // Three batches: six texts that translate, six that all fail, then one that translates and one
+  // that fails.
+  std::string body = "<article>";
+  for (char c = 'a'; c <= 'f'; ++c) body += "<p>" + paragraph(c, 40) + "</p>";
+  for (char c = 'g'; c <= 'l'; ++c) body += "<p>  FALLA " + paragraph(c, 40) + "  </p>";
+  body += "<p>" + paragraph('m', 40) + "</p><p>FALLA " + paragraph('n', 40) + "</p></article>";
+  site_->page("/lote", page("en", body));
+  open("/lote");
+  wait_status("🌐 Idioma extranjero");
+  in_reader(R"(
+    window.__batches = [];
+    const apply = window.__zelvraApplyTr;
+    window.__zelvraApplyTr = (id, list) => { window.__batches.push(list.length); return apply(id, list); };
+    return null;)");
+  const auto original = texts("article p");
+  click_toggle();
+  EXPECT_EQ(wait_status("🌐 Traducido al español"), nlohmann::json({{"status", "🌐 Traducido al español"},
+                                                                    {"toggle", "Ver original"},
+                                                                    {"rest", "inline-block"},
+                                                                    {"close", "✕"}}));
+  EXPECT_EQ(in_reader("return window.__batches;"), nlohmann::json({6, 6, 2}));
+  std::vector<std::string> expected = original;
+  for (std::size_t i : {0, 1, 2, 3, 4, 5, 12}) expected[i] = "ES:" + original[i];
+  EXPECT_EQ(texts("article p"), expected);
+
+  // The failed texts are asked for again by the next pass; failing again, the bar says so and still
+  // switches back to the original.
+  click_rest();
+  EXPECT_EQ(wait_status("🌐 No se pudo traducir"), nlohmann::json({{"status", "🌐 No se pudo traducir"},
+                                                                  {"toggle", "Ver original"},
+                                                                  {"rest", "inline-block"},
+                                                                  {"close", "✕"}}));
+  EXPECT_EQ(in_reader("return window.__batches;"), nlohmann::json({6, 6, 2, 6, 1}));
+  EXPECT_EQ(texts("article p"), expected);
+  click_toggle();
+  wait_status("🌐 Texto original");
+  EXPECT_EQ(texts("article p"), original);
+}
+
+TEST_F(TranslationBarTest, BatchWithoutAnAnswerCountsAsFailed) {
+  // A batch the program cannot read (a lone surrogate is no text): no answer comes, nothing is
+  // asked, and after its time-out the text is left exactly as it was.
   site_->page("/solitario", page("en", "<article><p id=\"p\"></p></article><script>"
-                                       "document.getElementById('p').textContent = 'Lone \\ud800 half of a pair';"
+                                       "document.getElementById('p').textContent = '  Lone \\ud800 half of a pair  ';"
                                        "</script>"));
   open("/solitario");
   wait_status("🌐 Idioma extranjero");
-  const auto asked_before = translator_.asked().size();
   click_toggle();
-  EXPECT_EQ(wait_status("🌐 Traducido al español").at("toggle"), "Ver original");
-  EXPECT_EQ(in_reader("return document.getElementById('p').textContent === 'Lone \\ud800 half of a pair';"), true);
-  EXPECT_EQ(translator_.asked().size(), asked_before);
-  click_toggle();
-  EXPECT_EQ(wait_status("🌐 Texto original").at("toggle"), "Traducir (ES)");
+  EXPECT_EQ(wait_status("🌐 No se pudo traducir").at("toggle"), "Traducir (ES)");
+  EXPECT_EQ(in_reader("return document.getElementById('p').textContent === '  Lone \\ud800 half of a pair  ';"), true);
+  EXPECT_TRUE(translator_.asked().empty());
+}
+
+// The story page's "🌐 Leer traducida (ES)" on an English article, with the service refusing.
+class TranslatedFromTheStoryPageTest : public TranslationBarTest {
+ protected:
+  void seed() override {
+    sql("INSERT INTO medios (slug, nombre, siglas, pais, region, subregion, idioma, formato, sesgo, factualidad, "
+        "propiedad, propietario, sitio_web, rss_urls_json, redes_json, tiene_paywall, suscrito, favorito, activo, "
+        "descripcion, fuente_rating) VALUES ('the-daily', 'The Daily', 'TD', 'Reino Unido', 'internacional', "
+        "'europa', 'en', 'prensa', 'centro', 'alta', 'independiente', 'Owner', 'http://daily.test', '[]', '{}', 0, "
+        "0, 0, 1, 'A daily.', 'Catálogo')");
+    sql("INSERT INTO articulos (id, medio_slug, titulo, bajada, url, publicado_ts, capturado_ts, historia_id) VALUES "
+        "('00000000000000e1', 'the-daily', 'Storm hits the coast', 'Power cuts.', 'http://daily.test/storm', "
+        "unixepoch() - 600, unixepoch(), 'h-0000000000e1')");
+    // A sync that just ended, so the pages start none of their own.
+    sql("INSERT INTO historias (id, titulo, entradilla, idioma, resumen, categoria, region, subregion, "
+        "actualizado_ts, publicado_ts, articulos_count, medios_count, timeline_json) VALUES "
+        "('h-0000000000e1', 'Storm hits the coast', 'Power cuts.', 'en', 'One outlet.', 'Mundo', 'internacional', "
+        "'europa', unixepoch() - 600, unixepoch() - 600, 1, 1, '[0,0,0,0,0,0,0,0,0,0,0,1]');"
+        "INSERT INTO ajustes (clave, valor) VALUES ('last_sync_ts', CAST(unixepoch() AS TEXT))");
+  }
+};
+
+TEST_F(TranslatedFromTheStoryPageTest, ReaderOpenedTranslatedEndsWithTheFailure) {
+  site_->page("/storm", page("en", std::string(kStatusLog) +
+                                       "<article><h1>Storm hits the coast</h1>"
+                                       "<p>  Thousands were left without power overnight.  </p></article>"));
+  translator_.refuse(true);
+  const auto clicked = run_script(R"(
+    const until = async (find) => {
+      for (const deadline = Date.now() + 30000; Date.now() < deadline; await new Promise((r) => setTimeout(r, 100))) {
+        const found = find();
+        if (found) return found;
+      }
+      return null;
+    };
+    const link = await until(() => document.querySelector('.story-card .story-title a'));
+    if (!link) return 'home page: ' + document.body.innerText.slice(0, 800);
+    link.click();
+    const read = await until(() =>
+      [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === '🌐 Leer traducida (ES)'));
+    if (!read) return 'story page: ' + document.body.innerText.slice(0, 800);
+    read.click();
+    return 'clicked';)");
+  ASSERT_EQ(clicked, "clicked");
+  ASSERT_TRUE(reader_at("http://daily.test/storm"));
+  EXPECT_EQ(reader_title(), "Lector Zelvra (Traducido ES) · Storm hits the coast");
+  const auto before = in_reader("return " + kArticleHtml + ";");
+
+  EXPECT_EQ(wait_status("🌐 No se pudo traducir"), nlohmann::json({{"status", "🌐 No se pudo traducir"},
+                                                                  {"toggle", "Traducir (ES)"},
+                                                                  {"rest", "none"},
+                                                                  {"close", "✕"}}));
+  EXPECT_EQ(in_reader("return " + kArticleHtml + ";"), before);
+  // The later pass of a translated opening does not run over the failure.
+  EXPECT_EQ(in_reader("await new Promise((r) => setTimeout(r, 4500)); return window.__statuses;"),
+            nlohmann::json({"🌐 Preparando traducción…", "🌐 Traduciendo (1/1)…", "🌐 No se pudo traducir"}));
+  EXPECT_EQ(translator_.asked().size(), 2u);
 }
 
 TEST_F(TranslationBarTest, TranslationWithQuotesScriptTagsAndSeparatorsStaysText) {

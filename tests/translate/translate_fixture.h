@@ -1,7 +1,9 @@
 // A loopback stand-in for the translation endpoint: it answers "ES:" followed by the text asked
-// for, except for texts containing "FALLA", which get a 500.
+// for, except for texts containing "FALLA", which get a 500, and every text while it refuses (503).
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,8 @@ class FakeTranslator {
  public:
   // `delay`: how long each answer takes.
   explicit FakeTranslator(std::chrono::milliseconds delay = {}) {
-    server_.route(kTranslatePath, [delay](const test::RecordedRequest& request) {
+    server_.route(kTranslatePath, [delay, refusing = refusing_](const test::RecordedRequest& request) {
+      if (*refusing) return test::Answer{.status = 503, .body = "fuera de servicio"};
       const std::string text = asked_text(request);
       if (text.find("FALLA") != std::string::npos) return test::Answer{.status = 500, .body = "fallo"};
       return test::Answer{.status = 200, .body = "[[[" + json_quote("ES:" + text) + "," + json_quote(text) +
@@ -53,7 +56,11 @@ class FakeTranslator {
 
   test::LoopbackServer& server() { return server_; }
 
+  // While on, every request is refused with a 503.
+  void refuse(bool on) { *refusing_ = on; }
+
  private:
+  std::shared_ptr<std::atomic<bool>> refusing_ = std::make_shared<std::atomic<bool>>(false);
   test::LoopbackServer server_;
 };
 
