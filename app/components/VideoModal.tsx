@@ -1,7 +1,7 @@
 'use client';
 
-import { useEffect } from 'react';
 import { youtubeEmbedUrl } from '../lib/enlaces';
+import { useDialogo } from './useDialogo';
 
 export interface Video {
   url: string;
@@ -21,14 +21,7 @@ export function VideoModal({
   onClose: () => void;
   onOpenExternal: (url: string) => void;
 }) {
-  useEffect(() => {
-    if (!video) return;
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape') onClose();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [video, onClose]);
+  useDialogo(!!video, onClose);
 
   if (!video) return null;
   return (

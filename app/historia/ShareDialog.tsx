@@ -3,6 +3,7 @@
 import { useEffect, useState } from 'react';
 import type { Historia, Medio } from '../lib/tipos';
 import { blobDeDireccionDatos, nombreArchivoTarjeta, shareCard, shareText } from '../lib/compartir';
+import { useDialogo } from '../components/useDialogo';
 
 /** The share dialog: an editable message for chat apps and the picture card to download. */
 export function ShareDialog({
@@ -17,7 +18,9 @@ export function ShareDialog({
   showToast: (texto: string) => void;
 }) {
   const [texto, setTexto] = useState(() => shareText(historia, mediosMap));
-  const [tarjeta, setTarjeta] = useState<string | null>(null);
+  // The card picture: undefined while it is being drawn, null when this page cannot draw one.
+  const [tarjeta, setTarjeta] = useState<string | null | undefined>(undefined);
+  useDialogo(true, onClose);
 
   useEffect(() => {
     setTexto(shareText(historia, mediosMap));
@@ -66,9 +69,14 @@ export function ShareDialog({
             Cerrar
           </button>
         </div>
-        {tarjeta ? (
-          // eslint-disable-next-line @next/next/no-img-element
-          <img className="share-preview" src={tarjeta} alt="Tarjeta de comparación de sesgo" />
+        {tarjeta !== null ? (
+          // The card's room is kept while it is drawn, so the buttons below never move under the pointer.
+          <div className="share-preview-frame">
+            {tarjeta ? (
+              // eslint-disable-next-line @next/next/no-img-element
+              <img className="share-preview" src={tarjeta} alt="Tarjeta de comparación de sesgo" />
+            ) : null}
+          </div>
         ) : null}
         <div className="detail-actions">
           <button type="button" className="btn btn-primary" onClick={() => void copiar()}>

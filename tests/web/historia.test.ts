@@ -8,6 +8,7 @@ import { startHarness, type Harness } from './browser';
 import { abrir, erroresDe, err, ok } from './pages';
 import { llamadas, type Respuesta } from './fakeShell';
 import { ajustes, diaDeNoticias, historia, medio, snapshot, titular } from './fixtures';
+import { conMedioLargo, HISTORIA_LARGA } from './historiaFixtures';
 import type { Snapshot } from '../../app/lib/tipos';
 
 let h: Harness;
@@ -61,13 +62,21 @@ function conPaneles(t: number): Snapshot {
   return { ...base, medios, historias: [panel, ...base.historias] };
 }
 
+type Ventana = { width: number; height: number };
+
+/** The widest and the narrowest window the program opens. */
+const ANCHOS = [1280, 900];
+const ventana = (ancho: number): Ventana => ({ width: ancho, height: 860 });
+
 interface Opciones {
   snap?: Snapshot;
   answers?: Record<string, Respuesta[]>;
+  viewport?: Ventana;
 }
 
 async function abrirHistoria(ruta: string, o: Opciones = {}): Promise<Page> {
   const page = await abrir(h, ruta, {
+    viewport: o.viewport,
     shell: { answers: { get_snapshot: [ok(o.snap ?? conPaneles(ahora()))], open_reader: [ok(null)], ...o.answers } },
   });
   await page.locator('.detail-title, .empty').first().waitFor();
@@ -486,5 +495,119 @@ describe('outside text', () => {
     expect(await page.locator('main img:not(.share-preview), main b:has-text("Negrita"), main u, main em, main i').count()).toBe(0);
     expect(await page.evaluate(() => (window as unknown as { __inyectado?: number }).__inyectado)).toBeUndefined();
     expect(erroresDe(page)).toEqual([]);
+  });
+});
+
+/**
+ * The text of every element matched by `sel` whose box or text reaches out of the content box (inside
+ * border and padding) of its nearest ancestor matching `caja`, or that clips its own content.
+ */
+function fueraDeSuCaja(page: Page, sel: string, caja: string): Promise<string[]> {
+  return page.evaluate(
+    ([sel, caja]) =>
+      [...document.querySelectorAll<HTMLElement>(sel)].flatMap((el) => {
+        const padre = el.closest(caja)!;
+        const cs = getComputedStyle(padre);
+        const p = padre.getBoundingClientRect();
+        const izquierda = p.left + parseFloat(cs.borderLeftWidth) + parseFloat(cs.paddingLeft);
+        const derecha = p.right - parseFloat(cs.borderRightWidth) - parseFloat(cs.paddingRight);
+        const rango = document.createRange();
+        rango.selectNodeContents(el);
+        const b = el.getBoundingClientRect();
+        const t = rango.getBoundingClientRect();
+        const fuera = Math.min(b.left, t.left) < izquierda - 0.5 || Math.max(b.right, t.right) > derecha + 0.5;
+        return fuera || el.scrollWidth > el.clientWidth ? [el.textContent ?? ''] : [];
+      }),
+    [sel, caja] as const,
+  );
+}
+
+describe('layout', () => {
+  it.each(ANCHOS)('keeps chips, pills and figures inside their cards at %i px', async (ancho) => {
+    const page = await abrirHistoria(`/historia/?id=${HISTORIA_LARGA}`, { snap: conMedioLargo(ahora()), viewport: ventana(ancho) });
+    // The longest chip shows its language and paywall marks whole.
+    const nyt = page.locator('.detail-outlets-box .outlet-chip', { hasText: 'The New York Times' });
+    expect(await nyt.textContent()).toBe('The New York Times · C-Izq.(EN)🔒');
+    expect(await fueraDeSuCaja(page, '.detail-outlets-box .outlet-chip', '.detail-outlets-box')).toEqual([]);
+    expect(await fueraDeSuCaja(page, '.lead-source-pill', '.lead-source-banner')).toEqual([]);
+    // Percentages with their counts stay inside the padding of the panels.
+    expect(await page.locator('section#sesgo .bar-value').first().textContent()).toMatch(/^\d+% \(\d+\)$/);
+    expect(await fueraDeSuCaja(page, '.analytics-grid .bar-row > *', '.panel')).toEqual([]);
+
+    // Each outlet's factuality pill is as wide as its dot and text, with room between the two.
+    await page.getByRole('button', { name: 'Ver factualidad por medio (6)' }).click();
+    const pills = await page.locator('section#factualidad .source-row .pill').evaluateAll((ps) =>
+      ps.map((p) => {
+        const cs = getComputedStyle(p);
+        const marco = ['paddingLeft', 'paddingRight', 'borderLeftWidth', 'borderRightWidth'] as const;
+        const dot = p.querySelector('.dot')!.getBoundingClientRect();
+        const rango = document.createRange();
+        rango.selectNodeContents(p);
+        const texto = document.createRange();
+        texto.selectNodeContents(p.lastChild!);
+        return {
+          sobra: p.getBoundingClientRect().width - rango.getBoundingClientRect().width - marco.reduce((s, k) => s + parseFloat(cs[k]), 0),
+          separacion: texto.getBoundingClientRect().left - dot.right,
+        };
+      }),
+    );
+    expect(pills).toHaveLength(6);
+    for (const { sobra, separacion } of pills) {
+      expect(sobra).toBeLessThanOrEqual(1);
+      expect(separacion).toBeGreaterThanOrEqual(4);
+    }
+    expect(await fueraDeSuCaja(page, 'section#factualidad .source-row .pill', '.source-row')).toEqual([]);
+    expect(erroresDe(page)).toEqual([]);
+  });
+});
+
+describe('share dialog in the window', () => {
+  it.each(ANCHOS)('keeps its buttons in place when the card appears at %i px', async (ancho) => {
+    const page = await abrirHistoria('/historia/?id=h-000000000001', { viewport: ventana(ancho) });
+    // Where the download button stands while the card is still being drawn.
+    await page.evaluate(() => {
+      const w = window as unknown as { __antes?: number };
+      const original = HTMLCanvasElement.prototype.toDataURL;
+      HTMLCanvasElement.prototype.toDataURL = function (this: HTMLCanvasElement, ...args: Parameters<typeof original>) {
+        const boton = [...document.querySelectorAll('[role=dialog] button')].find((b) => b.textContent?.includes('Descargar'));
+        w.__antes = boton?.getBoundingClientRect().top;
+        return original.apply(this, args);
+      };
+    });
+    await page.getByRole('button', { name: '📤 Compartir' }).click();
+    const dialogo = page.getByRole('dialog', { name: 'Compartir comparación con amigos' });
+    const img = dialogo.getByRole('img', { name: 'Tarjeta de comparación de sesgo' });
+    await img.waitFor();
+    const antes = await page.evaluate(() => (window as unknown as { __antes?: number }).__antes);
+    expect(antes).toBeGreaterThan(0);
+    const despues = await dialogo.getByRole('button', { name: '🖼️ Descargar tarjeta PNG' }).evaluate((b) => b.getBoundingClientRect().top);
+    expect(despues).toBe(antes);
+    // The card keeps its own proportions.
+    const [w, hImg] = await img.evaluate((i) => [i.getBoundingClientRect().width, i.getBoundingClientRect().height]);
+    expect(Math.abs(w / hImg - 1200 / 675)).toBeLessThan(0.01);
+  });
+
+  it('closes on Escape and holds the page still behind it', async () => {
+    const page = await abrirHistoria('/historia/?id=h-000000000001');
+    await page.evaluate(() => window.scrollTo(0, 200));
+    await page.getByRole('button', { name: '📤 Compartir' }).click();
+    const dialogo = page.getByRole('dialog', { name: 'Compartir comparación con amigos' });
+    await dialogo.getByRole('img', { name: 'Tarjeta de comparación de sesgo' }).waitFor();
+    const y = await page.evaluate(() => window.scrollY);
+    expect(y).toBeGreaterThan(0);
+    // The wheel over the dimmed page, and over the dialog once its own content has scrolled to the end.
+    await page.mouse.move(5, 400);
+    await page.mouse.wheel(0, 800);
+    const caja = (await dialogo.boundingBox())!;
+    await page.mouse.move(caja.x + caja.width / 2, caja.y + caja.height / 2);
+    for (let i = 0; i < 4; i++) await page.mouse.wheel(0, 800);
+    await page.waitForTimeout(300);
+    expect(await page.evaluate(() => window.scrollY)).toBe(y);
+
+    await page.keyboard.press('Escape');
+    await expect.poll(() => dialogo.count()).toBe(0);
+    expect(await page.evaluate(() => window.scrollY)).toBe(y);
+    await page.mouse.wheel(0, 400);
+    await expect.poll(() => page.evaluate(() => window.scrollY)).toBeGreaterThan(y);
   });
 });
