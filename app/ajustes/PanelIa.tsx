@@ -269,7 +269,7 @@ export function PanelIa({
           )}
         </div>
 
-        <div aria-live="polite">
+        <div className="settings-status-slot" aria-live="polite">
           {estado && (
             <div className={`callout settings-status${estado.tono === 'error' ? ' callout-accent' : ''}`}>
               <div className="callout-title">{TITULO_ESTADO[estado.tono]}</div>

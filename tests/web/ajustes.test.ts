@@ -22,6 +22,7 @@ interface Opciones {
   answers?: Record<string, Respuesta[]>;
   hold?: string[];
   clockMs?: number;
+  viewport?: { width: number; height: number };
 }
 
 /** The settings page on a fresh news day whose last sync is recent (no start-up sync). */
@@ -31,6 +32,7 @@ async function abrirAjustes(o: Opciones = {}): Promise<Page> {
   const snap = { ...dia, ajustes: { ...dia.ajustes, ...o.guardados } };
   const page = await abrir(h, '/ajustes/', {
     clockMs: o.clockMs,
+    viewport: o.viewport,
     shell: {
       answers: { get_snapshot: [ok(snap)], save_ajustes: [ok(null)], purge_now: [ok(4096)], ...o.answers },
       hold: o.hold,
@@ -475,5 +477,36 @@ describe('command-line tools', () => {
     expect(await estadoLinea(page).textContent()).toContain(texto);
     await toast(page).getByText(texto).waitFor();
     expect((await llamadas(page, 'connect_cli_auth'))[0].args).toEqual({ tool: 'gemini-cli' });
+  });
+});
+
+describe('layout', () => {
+  const arriba = (page: Page, sel: string) =>
+    page.locator(sel).evaluateAll((es) => es.map((e) => Math.round(e.getBoundingClientRect().top + window.scrollY)));
+
+  it.each([1280, 900])('keeps the buttons in place when a status appears, and spaces the diagnosis, at %i px', async (ancho) => {
+    const page = await abrirAjustes({ viewport: { width: ancho, height: 860 }, answers: { sync_feeds: [ok(syncStats())] } });
+    const botones = '.settings-grid button';
+    const antes = await arriba(page, botones);
+    expect(antes.length).toBeGreaterThan(4);
+    await guardar(page);
+    await estadoLinea(page).getByText('✓ Listo').waitFor();
+    expect(await arriba(page, botones)).toEqual(antes);
+
+    // The diagnosis stands as far from the panels above it as they stand from each other.
+    await page.getByRole('button', { name: '↻ Sincronizar ahora' }).click();
+    const diagnostico = page.locator('section', { has: page.getByRole('heading', { name: 'Diagnóstico de última sincronización' }) });
+    await diagnostico.waitFor();
+    const [ia, rejilla, diag] = await page.evaluate(() =>
+      [
+        document.querySelector('.settings-form > .panel')!,
+        document.querySelector('.settings-grid')!,
+        document.querySelector('section[aria-labelledby="ajustes-diagnostico"]')!,
+      ].map((e) => e.getBoundingClientRect().toJSON() as DOMRect),
+    );
+    const separacion = rejilla.top - ia.bottom;
+    expect(separacion).toBeGreaterThanOrEqual(12);
+    expect(diag.top - rejilla.bottom).toBe(separacion);
+
   });
 });
