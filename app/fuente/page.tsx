@@ -81,7 +81,7 @@ function FichaMedio() {
     return (
       <p className="empty">
         <span>
-          Medio no encontrado. <Link href="/fuentes/">Volver a Fuentes</Link>
+          Medio no encontrado. <Link href="/fuentes/" className="text-link">Volver a Fuentes</Link>
         </span>
       </p>
     );

@@ -33,8 +33,8 @@ export default function GuiaPage() {
               propiedad y detección de cables de agencia repetidos.
             </li>
             <li>
-              La pestaña <Link href="/punto-ciego/">Punto ciego</Link> reúne las historias que un lado del espectro no
-              está cubriendo.
+              La pestaña <Link href="/punto-ciego/" className="text-link">Punto ciego</Link> reúne las historias que un lado
+              del espectro no está cubriendo.
             </li>
           </ul>
         </section>
@@ -47,7 +47,7 @@ export default function GuiaPage() {
               El chip <b>⭐ Mis favoritos</b> de la portada muestra solo las historias de los medios que marcaste.
             </li>
             <li>
-              Marca o desmarca favoritos en <Link href="/fuentes/">Fuentes</Link>.
+              Marca o desmarca favoritos en <Link href="/fuentes/" className="text-link">Fuentes</Link>.
             </li>
             <li>
               ¿Falta un medio? Usa <b>+ Agregar medio propio</b>, pega su dirección y pulsa <b>Verificar sitio</b>: Zelvra
@@ -65,7 +65,7 @@ export default function GuiaPage() {
             </li>
             <li>
               El bloqueador de anuncios viene activado; usa <b>🛡️ Permitir anuncios</b> en cada medio o la lista blanca de{' '}
-              <Link href="/ajustes/">Ajustes</Link>.
+              <Link href="/ajustes/" className="text-link">Ajustes</Link>.
             </li>
             <li>
               Las noticias en inglés, portugués, francés y alemán se traducen gratis con <b>Leer traducido (ES)</b>.
@@ -79,7 +79,7 @@ export default function GuiaPage() {
           <ul className="guide-list">
             <li>
               Todo funciona sin IA. Para activarla ve a{' '}
-              <Link href="/ajustes/">Ajustes → Inteligencia Artificial</Link>.
+              <Link href="/ajustes/" className="text-link">Ajustes → Inteligencia Artificial</Link>.
             </li>
           </ul>
           <div className="guide-ai-grid">

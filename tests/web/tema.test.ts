@@ -4,7 +4,8 @@ import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { startHarness, type Harness } from './browser';
-import { abrir, erroresDe } from './pages';
+import { abrir, erroresDe, ok } from './pages';
+import { snapshot } from './fixtures';
 import { OUT_DIR } from './server';
 
 let h: Harness;
@@ -130,5 +131,41 @@ describe('guide and methodology', () => {
     const texto = await page.locator('main').textContent();
     for (const t of textos) expect(texto).toContain(t);
     expect(erroresDe(page)).toEqual([]);
+  });
+});
+
+describe('links in running text', () => {
+  /** Colour, underline and contrast of each link against the text and background around it. */
+  const enlaces = (page: Page, sel: string) =>
+    page.locator(sel).evaluateAll((as) => {
+      const rgb = (c: string) => c.match(/[\d.]+/g)!.slice(0, 3).map(Number);
+      const luz = (c: string) => {
+        const [r, g, b] = rgb(c).map((v) => (v / 255 <= 0.03928 ? v / 255 / 12.92 : ((v / 255 + 0.055) / 1.055) ** 2.4));
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+      };
+      const fondo = getComputedStyle(document.body).backgroundColor;
+      return as.map((a) => {
+        const cs = getComputedStyle(a);
+        const [l1, l2] = [luz(cs.color), luz(fondo)].sort((x, y) => y - x);
+        return {
+          texto: a.textContent,
+          subrayado: cs.textDecorationLine,
+          distinto: cs.color !== getComputedStyle(a.parentElement!).color,
+          contraste: (l1 + 0.05) / (l2 + 0.05),
+        };
+      });
+    });
+
+  it.each(['light', 'dark'] as const)('are coloured and underlined in the %s theme', async (tema) => {
+    const guia = await abrir(h, '/guia/', { colorScheme: tema });
+    await guia.getByRole('heading', { name: 'Cómo usar Zelvra' }).waitFor();
+    const fuente = await abrir(h, '/fuente/?slug=no-existe', { colorScheme: tema, shell: { answers: { get_snapshot: [ok(snapshot())] } } });
+    await fuente.getByText('Medio no encontrado.').waitFor();
+    const todos = [...(await enlaces(guia, '.guide-list a')), ...(await enlaces(fuente, '.empty a'))];
+    expect(todos.map((e) => e.texto)).toEqual(['Punto ciego', 'Fuentes', 'Ajustes', 'Ajustes → Inteligencia Artificial', 'Volver a Fuentes']);
+    for (const e of todos) {
+      expect(e).toMatchObject({ subrayado: 'underline', distinto: true });
+      expect(e.contraste).toBeGreaterThanOrEqual(4.5);
+    }
   });
 });
