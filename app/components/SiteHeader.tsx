@@ -58,17 +58,20 @@ export function SiteHeader() {
       </div>
       <header className="site-header">
         <div className="shell header-inner">
-          {ruta !== '/' ? (
-            <button
-              type="button"
-              className="back-btn"
-              title="Retroceder a la pantalla anterior"
-              aria-label="Retroceder"
-              onClick={atras}
-            >
-              ←
-            </button>
-          ) : null}
+          {/* The slot keeps its width on "/" too, so the brand and the navigation never move. */}
+          <span className="back-slot">
+            {ruta !== '/' ? (
+              <button
+                type="button"
+                className="back-btn"
+                title="Retroceder a la pantalla anterior"
+                aria-label="Retroceder"
+                onClick={atras}
+              >
+                ←
+              </button>
+            ) : null}
+          </span>
           <Link href="/" className="brand" aria-label="Zelvra, inicio">
             <BrandMark size={28} />
             <span className="brand-text">
