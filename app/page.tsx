@@ -22,6 +22,7 @@ import {
 import { StoryCard } from './components/StoryCard';
 import { SubregionBar } from './components/SubregionBar';
 import { BiasBar, BiasLegend } from './components/Barras';
+import { useColumnaPegajosa } from './components/useColumnaPegajosa';
 
 // Whether the front page has already shown its whole list once in this run: only the program's
 // first frame is hurried by building the first cards alone, later visits build the list at once.
@@ -42,6 +43,7 @@ export default function HomePage() {
     setSubregionActiva,
   } = useMirvale();
   const [tema, setTema] = useState('Todas');
+  const columna = useColumnaPegajosa<HTMLElement>();
   const [favoritoActivo, setFavoritoActivo] = useState('todos');
 
   const favs = useMemo(() => slugsFavoritos(medios), [medios]);
@@ -132,23 +134,29 @@ export default function HomePage() {
           focusMedioSlug={foco}
           onlyFavoriteSlugs={soloFavoritos}
         />
-        <div className="page-head-row list-head">
-          <h2 className="section-title">{enFavoritos ? 'Más noticias de tus favoritos' : 'Más historias comparadas'}</h2>
-          <Link href="/historias/" className="count-note">
-            Ver todas ({vista.length})
-          </Link>
-        </div>
-        <div className="feed-list">
-          {restoVisible.map((h) => (
-            <StoryCard
-              key={h.id}
-              historia={h}
-              mediosMap={mediosMap}
-              focusMedioSlug={foco}
-              onlyFavoriteSlugs={soloFavoritos}
-            />
-          ))}
-        </div>
+        {resto.length > 0 ? (
+          <>
+            <div className="page-head-row list-head">
+              <h2 className="section-title">
+                {enFavoritos ? 'Más noticias de tus favoritos' : 'Más historias comparadas'}
+              </h2>
+              <Link href="/historias/" className="count-note">
+                Ver todas ({vista.length})
+              </Link>
+            </div>
+            <div className="feed-list">
+              {restoVisible.map((h) => (
+                <StoryCard
+                  key={h.id}
+                  historia={h}
+                  mediosMap={mediosMap}
+                  focusMedioSlug={foco}
+                  onlyFavoriteSlugs={soloFavoritos}
+                />
+              ))}
+            </div>
+          </>
+        ) : null}
       </>
     );
   }
@@ -238,7 +246,7 @@ export default function HomePage() {
           {cuerpo}
         </section>
 
-        <aside className="aside-stack">
+        <aside className="aside-stack" ref={columna}>
           <section className="aside-card accent">
             <h2 className="panel-head">Punto ciego</h2>
             <p className="note">
