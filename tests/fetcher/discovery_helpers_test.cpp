@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,9 +39,76 @@ TEST(HtmlAttr, FindsValuesInEveryQuotingStyle) {
       {R"(<x a.b="1" axb="2">)", "a.b", "1"},
       {R"(<x axb="2">)", "a.b", std::nullopt},
       {R"(<x data(1)="v">)", "(1)", "v"},
+
+      // Double quotes keep what is inside, white space and single quotes included; single quotes
+      // may hold double quotes; a quoted value may span lines and hold ">".
+      {R"(<a href="/a b" x>)", "href", "/a b"},
+      {R"(<a href="it's">)", "href", "it's"},
+      {R"(<a href='/a "b"'>)", "href", "/a \"b\""},
+      {"<a href=\"a\n b\">", "href", "a b"},
+      {R"(<a content="a > b">)", "content", "a > b"},
+      // A bare value runs to white space (Unicode's too) or ">", quotes and "=" included.
+      {R"(<a href=/a b>)", "href", "/a"},
+      {"<a href=/a\u3000b>", "href", "/a"},
+      {R"(<a href=a"b'c=d>)", "href", "a\"b'c=d"},
+      {R"(<link href=/rss.xml/>)", "href", "/rss.xml/"},
+      // A quote that is never closed is read as the start of a bare value.
+      {R"(<a href="abc>)", "href", "\"abc"},
+      {R"(<a href='a b>)", "href", "'a"},
+      {R"(<a href="a'>)", "href", "\"a'"},
+
+      // Names without case: any mix in the tag or in the name asked for, with Unicode's case
+      // folding (long s for "s", the Kelvin sign for "k").
+      {R"(<a HrEf="x">)", "href", "x"},
+      {R"(<a href="x">)", "HREF", "x"},
+      {"<a cla\u017Fs=\"x\">", "class", "x"},
+      {"<a \u212Aey=1>", "key", "1"},
+
+      // White space around "=": ASCII, next line, line separator, ideographic space; a zero-width
+      // space is not white space.
+      {"<a href\t=\n'x'>", "href", "x"},
+      {"<a href\u0085=\u2028x>", "href", "x"},
+      {"<a href\u3000=\u00a0\"x\">", "href", "x"},
+      {"<a href\u200b=x>", "href", std::nullopt},
+
+      // The boundary before the name: any character that is not a word character, or the start.
+      {R"(<a xlink:href="x">)", "href", "x"},
+      {R"(<a _href="x" href="y">)", "href", "y"},
+      {R"(<a x1href="x" href="y">)", "href", "y"},
+      {"<a \u0301href=x href=y>", "href", "y"},  // a combining mark is a word character
+      {"<a \u200dhref=x href=y>", "href", "y"},  // so is the zero-width joiner
+      {"href=x", "href", "x"},
+      {"(1)=v", "(1)", std::nullopt},  // a name that begins with a non-word character needs one before
+      {R"(<a x="1">)", "", "1"},         // an empty name: the first "=" after a word boundary
+
+      // The first place where the name is followed by "=" and a value wins, blank or not, even
+      // inside an earlier quoted value; a longer name that begins with the name is passed over, and
+      // so is the name with no value after its "=".
+      {R"(<a href="" href="x">)", "href", std::nullopt},
+      {R"(<a href=' ' href="x">)", "href", std::nullopt},
+      {R"(<meta content="ver href=x" href="y">)", "href", "x\""},
+      {R"(<a hreflang="es" href="/es">)", "href", "/es"},
+      {R"(<a href=> data-href=z>)", "href", "z"},
+      {R"(<a href data-href="z">)", "href", "z"},
+      {R"(<a href= href=x>)", "href", "href=x"},  // white space after "=" is skipped first
+
+      // Blank is decided before cleaning: a value of markup or a space reference is present and empty.
+      {R"(<meta content="<br>">)", "content", ""},
+      {R"(<meta content="&nbsp;">)", "content", ""},
+
+      // Bytes that are not UTF-8 belong to no class: they end a value, close no quote and are no
+      // boundary; a name that is not UTF-8 finds nothing.
+      {"<a href=\"a\xff b\">", "href", "\"a"},
+      {"<a href=a\xff" "b>", "href", "a"},
+      {"<a \xffhref=a>", "href", std::nullopt},
+      {R"(<a href=x>)", "\xff", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(html_attr(c.tag, c.name), c.want) << c.tag << " / " << c.name;
+    // The name asked for in capitals finds the same.
+    std::string upper = c.name;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(html_attr(c.tag, upper), c.want) << c.tag << " / " << upper;
   }
 }
 

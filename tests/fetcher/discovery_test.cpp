@@ -338,6 +338,11 @@ TEST_F(DiscoveryTest, SiteNameAndDescriptionFromTheHead) {
       {"<meta property=og:site_name content=" + n55 + ">", n55, ""},
       {"<meta property=og:site_name content=" + n56 + "><title>X</title>", "127", ""},
       {"<meta property=og:site_name content=Uno><meta property=og:site_name content=Dos>", "Dos", ""},
+      // Attributes in capitals, quoted either way, with spaces around "=", or named by a longer name.
+      {"<META PROPERTY = 'og:site_name' CONTENT=\"Diario Tres\">", "Diario Tres", ""},
+      {"<meta name=OG:SITE_NAME content='Cuatro'>", "Cuatro", ""},
+      {"<meta data-property=og:site_name content=Cinco>", "Cinco", ""},
+      {"<meta\nname\t=\tDescription\ncontent\u00a0=\u00a0'Con  espacios'>", "127", "Con espacios"},
       {"<meta name=description content=''><meta property=og:description content=Segunda>"
        "<meta name=description content=Tercera>",
        "127", "Segunda"},
