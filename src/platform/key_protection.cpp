@@ -42,17 +42,35 @@ using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
 
 const unsigned char* bytes_of(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
-// Reads the master key: a regular file of exactly 32 bytes, owned by us, not open to others.
-bool load_master_key(const std::filesystem::path& file, MasterKey& key) {
-  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!fd) return false;
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return false;
-  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0 ||
-      st.st_size != static_cast<off_t>(kKeySize)) {
-    return false;
+enum class KeyFile { Loaded, Missing };
+
+// Reads the master key: a regular file of exactly 32 bytes owned by us. One that lost its private
+// mode (restored from a backup, copied from another computer) is made private again through the
+// opened descriptor and used. A link, another user's file or anything but a regular file is refused,
+// never followed or changed. Missing only when there is no file of that name at all.
+Result<KeyFile> load_master_key(const std::filesystem::path& file, MasterKey& key) {
+  // O_NONBLOCK: a fifo in its place must not hang the opening; it is refused below.
+  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) {
+    const int err = errno;
+    if (err == ENOENT) return KeyFile::Missing;
+    if (err == ELOOP) return Error{"La clave maestra es un enlace y no se usa: " + file.string()};
+    return Error{"No se pudo leer la clave maestra: " + std::string(std::strerror(err))};
   }
-  return read_all(fd.get(), key.bytes.data(), key.bytes.size());
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) {
+    return Error{"No se pudo leer la clave maestra: " + std::string(std::strerror(errno))};
+  }
+  if (!S_ISREG(st.st_mode)) return Error{"La clave maestra no es un archivo normal: " + file.string()};
+  if (st.st_uid != ::geteuid()) return Error{"La clave maestra pertenece a otro usuario: " + file.string()};
+  if (st.st_size != static_cast<off_t>(kKeySize)) return Error{"La clave maestra está dañada: " + file.string()};
+  if ((st.st_mode & 07777 & ~0600) != 0 && ::fchmod(fd.get(), 0600) != 0) {
+    return Error{"No se pudo proteger la clave maestra: " + std::string(std::strerror(errno))};
+  }
+  if (!read_all(fd.get(), key.bytes.data(), key.bytes.size())) {
+    return Error{"No se pudo leer la clave maestra: " + file.string()};
+  }
+  return KeyFile::Loaded;
 }
 
 // Writes a new key into a private temporary file and links it into place, so the key file never
@@ -80,7 +98,11 @@ Status create_master_key(const std::filesystem::path& dir, const std::filesystem
   const int err = errno;
   ::unlink(tmp.c_str());
   if (linked == 0) return {};
-  if (err == EEXIST && load_master_key(file, key)) return {};
+  if (err == EEXIST) {  // another process linked its key first
+    auto theirs = load_master_key(file, key);
+    if (!theirs) return Error{theirs.error()};
+    if (*theirs == KeyFile::Loaded) return {};
+  }
   return Error{"No se pudo guardar la clave maestra: " + std::string(std::strerror(err))};
 }
 
@@ -98,7 +120,9 @@ Result<std::string> KeyProtector::protect(std::string_view secret) const {
   if (secret.size() > (1u << 20)) return Error{"No se pudo cifrar la clave"};
   MasterKey key;
   const auto file = master_key_file();
-  if (!load_master_key(file, key)) {
+  auto found = load_master_key(file, key);
+  if (!found) return Error{found.error()};
+  if (*found == KeyFile::Missing) {
     if (Status s = create_master_key(dir_, file, key); !s) return Error{s.error()};
   }
   std::string out(kHeader);
@@ -128,7 +152,7 @@ std::optional<std::string> KeyProtector::unprotect(std::string_view stored) cons
     return std::nullopt;
   }
   MasterKey key;
-  if (!load_master_key(master_key_file(), key)) return std::nullopt;
+  if (auto found = load_master_key(master_key_file(), key); !found || *found != KeyFile::Loaded) return std::nullopt;
 
   const auto* nonce = bytes_of(*raw) + kHeader.size();
   const auto* cipher = nonce + kNonceSize;

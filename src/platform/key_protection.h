@@ -4,7 +4,9 @@
 // `master.key` in the configuration folder (file mode 0600, folder 0700). The stored form is the
 // Base64 text of a versioned header, the 12-byte nonce, the ciphertext and the 16-byte tag; the
 // header is authenticated too. Without the master key file (another user or computer) nothing can
-// be decrypted. Secrets never appear in error texts.
+// be decrypted. A key file of ours that lost its private mode is made 0600 again and used; a link,
+// another user's file or anything but a regular file is refused. Secrets never appear in error
+// texts.
 #pragma once
 
 #include <filesystem>
@@ -25,12 +27,12 @@ class KeyProtector {
   static Result<KeyProtector> for_user(const EnvLookup& env);
 
   // The stored form of `secret`. Creates the master key when there is none yet; two processes doing
-  // so at once end up with the same key.
+  // so at once end up with the same key. A refused key file is an error naming it.
   Result<std::string> protect(std::string_view secret) const;
 
   // The secret of a stored form, or nothing when `stored` is not one or does not decrypt with this
-  // user's master key (a key stored in clear by an earlier version, for example). Never creates a
-  // master key.
+  // user's master key (a key stored in clear by an earlier version, for example) or the key file is
+  // refused. Never creates a master key.
   std::optional<std::string> unprotect(std::string_view stored) const;
 
   std::filesystem::path master_key_file() const { return dir_ / "master.key"; }

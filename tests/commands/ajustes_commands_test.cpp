@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include "commands/command_call.h"
 #include "storage/ajustes.h"
 #include "storage/storage_fixture.h"
@@ -158,6 +160,38 @@ TEST_F(AjustesCommandsTest, AKeyThatCannotBeProtectedIsNeverStored) {
 
   a["ai_api_key"] = "";  // nothing to protect: saved as usual
   EXPECT_TRUE(save(a).ok);
+}
+
+// A master key file restored from a backup with mode 0644 is made private again and the save goes
+// through with the same master key; a link in its place stops the save with a clear error.
+TEST_F(AjustesCommandsTest, TheKeyFileIsMadePrivateAgainButNeverFollowed) {
+  const auto key_dir = config_dir_ / "config" / "com.zelvra.noticias";
+  const auto master = key_dir / "master.key";
+  Json a = settings();
+  a["ai_api_key"] = "sk-anterior";
+  ASSERT_TRUE(save(a).ok);
+  const std::string older = stored("ai_api_key");
+
+  ASSERT_EQ(::chmod(master.c_str(), 0644), 0);
+  EXPECT_EQ(load_ajustes(db_.db())->ai_api_key, "sk-anterior");
+  ASSERT_EQ(::chmod(master.c_str(), 0644), 0);
+  a["ai_api_key"] = "sk-nueva";
+  a["ai_provider"] = "openai";
+  auto answer = save(a);
+  ASSERT_TRUE(answer.ok) << answer.payload;
+  EXPECT_EQ(testing::file_mode(master), 0600u);
+  EXPECT_EQ(stored("ai_provider"), "openai");
+  EXPECT_EQ(load_ajustes(db_.db())->ai_api_key, "sk-nueva");
+  EXPECT_EQ(KeyProtector(key_dir).unprotect(older), "sk-anterior");  // the same master key
+
+  std::filesystem::rename(master, key_dir / "copia.key");
+  std::filesystem::create_symlink(key_dir / "copia.key", master);
+  a["ai_api_key"] = "sk-otra";
+  a["ai_provider"] = "anthropic";
+  answer = save(a);
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.payload, "La clave maestra es un enlace y no se usa: " + master.string());
+  EXPECT_EQ(stored("ai_provider"), "openai");
 }
 
 TEST_F(AjustesCommandsTest, SavePurgesByTheRetentionAsReceived) {

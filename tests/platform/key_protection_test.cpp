@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <future>
 #include <thread>
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/temp_dir.h"
 #include "text/base64.h"
@@ -72,13 +74,91 @@ TEST(KeyProtection, WhatDoesNotDecryptIsNotASecret) {
   EXPECT_EQ(other.unprotect(*stored), std::nullopt);
 }
 
-TEST(KeyProtection, RefusesAMasterKeyOthersCanRead) {
+// A key file of ours that others could read (restored from a backup, copied from another computer)
+// is made private again and keeps serving: the same key, older stored forms still decrypt.
+TEST(KeyProtection, AKeyFileThatLostItsPrivateModeIsMadePrivateAgain) {
   testing::TempDir dir;
   KeyProtector keys(dir / "cfg");
-  auto stored = keys.protect("sk-secret");
+  auto older = keys.protect("sk-anterior");
+  ASSERT_TRUE(older.ok()) << older.error();
+  const std::string master = file_bytes(keys.master_key_file());
+
+  for (unsigned mode : {0644u, 0666u, 0640u, 0604u, 0700u, 02600u}) {
+    ASSERT_EQ(::chmod(keys.master_key_file().c_str(), mode), 0);
+    EXPECT_EQ(keys.unprotect(*older), "sk-anterior") << std::oct << mode;
+    EXPECT_EQ(testing::file_mode(keys.master_key_file()), 0600u) << std::oct << mode;
+
+    ASSERT_EQ(::chmod(keys.master_key_file().c_str(), mode), 0);
+    auto newer = keys.protect("sk-nueva");
+    ASSERT_TRUE(newer.ok()) << std::oct << mode << ": " << newer.error();
+    EXPECT_EQ(testing::file_mode(keys.master_key_file()), 0600u) << std::oct << mode;
+    EXPECT_EQ(keys.unprotect(*newer), "sk-nueva");
+    EXPECT_EQ(keys.unprotect(*older), "sk-anterior");
+  }
+  EXPECT_EQ(file_bytes(keys.master_key_file()), master);  // never replaced
+
+  // Owner-only read is private already and left as it is.
+  ASSERT_EQ(::chmod(keys.master_key_file().c_str(), 0400), 0);
+  EXPECT_EQ(keys.unprotect(*older), "sk-anterior");
+  EXPECT_EQ(testing::file_mode(keys.master_key_file()), 0400u);
+}
+
+// What stands in the key file's place and is not a key file of ours is refused with an error that
+// says why; it is neither followed, nor made private, nor replaced.
+TEST(KeyProtection, RefusesWhatIsNotAKeyFileOfOurOwn) {
+  testing::TempDir dir;
+  KeyProtector source(dir / "source");
+  auto stored = source.protect("sk-secreto");
   ASSERT_TRUE(stored.ok());
+  const auto real_key = source.master_key_file();
+  ASSERT_EQ(::chmod(real_key.c_str(), 0644), 0);
+
+  const struct {
+    const char* label;
+    std::function<void(const std::filesystem::path&)> make;
+    std::string reason;
+  } cases[] = {
+      {"enlace a una clave válida", [&](const auto& f) { std::filesystem::create_symlink(real_key, f); },
+       "La clave maestra es un enlace y no se usa: "},
+      {"enlace roto", [&](const auto& f) { std::filesystem::create_symlink(dir / "nada", f); },
+       "La clave maestra es un enlace y no se usa: "},
+      {"carpeta", [](const auto& f) { std::filesystem::create_directory(f); },
+       "La clave maestra no es un archivo normal: "},
+      {"fifo", [](const auto& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+       "La clave maestra no es un archivo normal: "},
+      {"tamaño equivocado", [](const auto& f) { std::ofstream(f) << "corta"; }, "La clave maestra está dañada: "},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir cfg;
+    KeyProtector keys(cfg.path());
+    c.make(keys.master_key_file());
+    const unsigned mode_before = testing::file_mode(keys.master_key_file());
+
+    auto refused = keys.protect("sk-secreto");
+    ASSERT_FALSE(refused.ok()) << c.label;
+    EXPECT_EQ(refused.error(), c.reason + keys.master_key_file().string()) << c.label;
+    EXPECT_EQ(keys.unprotect(*stored), std::nullopt) << c.label;
+    EXPECT_EQ(testing::file_mode(keys.master_key_file()), mode_before) << c.label;
+  }
+  EXPECT_EQ(testing::file_mode(real_key), 0644u);  // not made private through the link
+  EXPECT_FALSE(std::filesystem::exists(dir / "nada"));  // nor created through one
+}
+
+// Someone else's file can only be made by root; as an ordinary user this case cannot be set up.
+TEST(KeyProtection, RefusesAKeyFileOfAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a file owned by another user needs root";
+  testing::TempDir dir;
+  KeyProtector keys(dir / "cfg");
+  auto stored = keys.protect("sk-secreto");
+  ASSERT_TRUE(stored.ok());
+  ASSERT_EQ(::chown(keys.master_key_file().c_str(), 65534, 65534), 0);
   ASSERT_EQ(::chmod(keys.master_key_file().c_str(), 0644), 0);
+
+  auto refused = keys.protect("sk-otro");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "La clave maestra pertenece a otro usuario: " + keys.master_key_file().string());
   EXPECT_EQ(keys.unprotect(*stored), std::nullopt);
+  EXPECT_EQ(testing::file_mode(keys.master_key_file()), 0644u);
 }
 
 TEST(KeyProtection, ConcurrentFirstUseAgreesOnOneMasterKey) {
