@@ -3,18 +3,26 @@
 #include <exception>
 
 #include "net/http_status.h"
-#include "net/percent_encoding.h"
 #include "text/unicode.h"
 #include "text/utf8.h"
 
 namespace zelvra {
 namespace {
 
-void replace_all(std::string& text, std::string_view what, std::string_view with) {
-  if (what.empty()) return;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
-    text.replace(at, what.size(), with);
+// exchange_json before the secret is hidden in its error texts (the quoted body has it hidden
+// already, before it was cut).
+Result<Json> send_and_read(const HttpClient& client, const HttpRequest& request, const AiErrorWording& wording,
+                           std::string_view secret) {
+  const HttpResult result = client.send(request);
+  if (!result.ok()) return Error{wording.connect + result.error};
+  const HttpResponse& response = *result.response;
+  if (!is_success_status(response.status)) {
+    std::string text = wording.status + ai_status_text(response.status);
+    if (wording.with_body) text += ": " + cut_error_body(response, secret);
+    return Error{std::move(text)};
   }
+  if (response.body_error) return Error{wording.connect + *response.body_error};
+  return read_answer_json(response);
 }
 
 }  // namespace
@@ -28,8 +36,7 @@ std::string ai_status_text(long code) {
 
 std::string cut_error_body(const HttpResponse& response, std::string_view secret) {
   if (response.body_error) return {};
-  const std::string body = hide_secret(repair_utf8(response.body), secret);
-  return std::string(utf8_prefix(body, kErrorBodyChars));
+  return hide_secret(repair_utf8(response.body), secret, kErrorBodyChars);
 }
 
 Result<Json> read_answer_json(const HttpResponse& response) {
@@ -43,16 +50,7 @@ Result<Json> read_answer_json(const HttpResponse& response) {
 Result<Json> exchange_json(const HttpClient& client, HttpRequest request, const AiErrorWording& wording,
                            std::string_view secret) {
   request.same_origin_redirects = true;
-  const HttpResult result = client.send(request);
-  if (!result.ok()) return Error{hide_secret(wording.connect + result.error, secret)};
-  const HttpResponse& response = *result.response;
-  if (!is_success_status(response.status)) {
-    std::string text = wording.status + ai_status_text(response.status);
-    if (wording.with_body) text += ": " + cut_error_body(response, secret);
-    return Error{hide_secret(text, secret)};
-  }
-  if (response.body_error) return Error{hide_secret(wording.connect + *response.body_error, secret)};
-  auto answer = read_answer_json(response);
+  auto answer = send_and_read(client, request, wording, secret);
   if (!answer) return Error{hide_secret(answer.error(), secret)};
   return answer;
 }
@@ -80,17 +78,6 @@ std::string_view trimmed_base(std::string_view address) {
   address = trim_space(address);
   while (address.ends_with('/')) address.remove_suffix(1);
   return address;
-}
-
-std::string hide_secret(std::string_view text, std::string_view secret) {
-  std::string out(text);
-  if (secret.empty()) return out;
-  replace_all(out, secret, "***");
-  for (const EncodeSet set : {EncodeSet::kComponent, EncodeSet::kFormUrlencoded}) {
-    const std::string encoded = percent_encode(secret, set);
-    if (encoded != secret) replace_all(out, encoded, "***");
-  }
-  return out;
 }
 
 }  // namespace zelvra

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "ai/secret_masking.h"
 #include "core/json_reader.h"
 #include "core/result.h"
 #include "net/http_client.h"
@@ -20,7 +21,8 @@ bool is_success_status(long status);
 std::string ai_status_text(long code);
 
 // The body of an error answer for an error text: decoded as UTF-8 (U+FFFD for bad sequences), the
-// secret hidden, then its first 240 characters. A body that could not be read whole counts as empty.
+// secret hidden in every spelling, then its first 240 characters (hidden before the cut, so a key
+// that the cut would split is hidden whole). A body that could not be read whole counts as empty.
 std::string cut_error_body(const HttpResponse& response, std::string_view secret);
 
 // The answer body parsed as JSON (made valid UTF-8 first). Failure: the JSON reader's own
@@ -36,7 +38,8 @@ struct AiErrorWording {
 
 // Sends `request` (kept on its origin: no redirect elsewhere) and reads a 2xx answer as JSON.
 // Errors: the connection wording with the transport's description (also for a body cut off), the
-// status wording, or the JSON reader's description. `secret` is hidden in every error text.
+// status wording, or the JSON reader's description. Every error text passes through hide_secret
+// with `secret` on its way out.
 Result<Json> exchange_json(const HttpClient& client, HttpRequest request, const AiErrorWording& wording,
                            std::string_view secret);
 
@@ -50,9 +53,5 @@ const std::string* json_text_at(const Json& answer, std::initializer_list<std::s
 
 // A base address as the settings give it: trimmed, every trailing "/" removed.
 std::string_view trimmed_base(std::string_view address);
-
-// `text` with every occurrence of `secret` (as it stands and percent-encoded) replaced by "***".
-// An empty secret leaves the text alone.
-std::string hide_secret(std::string_view text, std::string_view secret);
 
 }  // namespace zelvra
