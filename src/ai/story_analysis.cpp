@@ -94,10 +94,10 @@ Result<AiAnalysis> read_analysis_reply(std::string_view reply, std::string_view 
 }
 
 Result<AiAnalysis> analyze_story(const std::filesystem::path& db, const Endpoints& endpoints,
-                                 std::string_view historia_id, int64_t now) {
+                                 std::string_view historia_id, const std::function<int64_t()>& clock) {
   auto ajustes = load_ajustes(db);
   if (!ajustes) return Error{ajustes.error()};
-  auto medios = load_medios(db, now);
+  auto medios = load_medios(db, clock());
   if (!medios) return Error{medios.error()};
   auto historias = load_historias(db, *medios);
   if (!historias) return Error{historias.error()};
@@ -107,7 +107,7 @@ Result<AiAnalysis> analyze_story(const std::filesystem::path& db, const Endpoint
 
   auto reply = call_ai(*ajustes, kAnalysisSystemText, analysis_user_text(*historia, *medios), endpoints);
   if (!reply) return Error{reply.error()};
-  auto analisis = read_analysis_reply(reply->text, reply->proveedor, now);
+  auto analisis = read_analysis_reply(reply->text, reply->proveedor, clock());
   if (!analisis) return analisis;
   if (Status s = store_historia_analisis(db, historia_id, *analisis); !s) return Error{s.error()};
   return analisis;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,8 +41,11 @@ Result<AiAnalysis> read_analysis_reply(std::string_view reply, std::string_view 
 
 // The whole analysis of the story `historia_id`: reads the settings, outlets and stories, asks the
 // configured provider, stores the analysis with the story and answers it. "Historia no encontrada"
-// for an unknown id; any failure stores nothing.
+// for an unknown id; any failure stores nothing. `clock` gives the time of the outlets' counts when
+// the analysis starts, and the analysis's time once the provider has answered (which may be two
+// minutes later).
 Result<AiAnalysis> analyze_story(const std::filesystem::path& db, const Endpoints& endpoints,
-                                 std::string_view historia_id, int64_t now = unix_now());
+                                 std::string_view historia_id,
+                                 const std::function<int64_t()>& clock = unix_now);
 
 }  // namespace zelvra

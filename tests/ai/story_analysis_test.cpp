@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -165,7 +166,7 @@ class StoryAnalysis : public ::testing::Test {
   void answer(test::Answer a) { service.route("/v1/chat/completions", std::move(a)); }
 
   Result<AiAnalysis> analyze(const std::string& id = kStory) {
-    return analyze_story(db.db(), testing::endpoints_for(service), id, kNow);
+    return analyze_story(db.db(), testing::endpoints_for(service), id, [this] { return clock.load(); });
   }
 
   std::string stored(const std::string& column) const {
@@ -174,6 +175,7 @@ class StoryAnalysis : public ::testing::Test {
 
   StorageFixture db;
   LoopbackServer service;
+  std::atomic<int64_t> clock{kNow};  // moved on by services that take their time
 };
 
 TEST_F(StoryAnalysis, AnalysisIsAskedForAndStoredWithTheStory) {
@@ -205,6 +207,18 @@ TEST_F(StoryAnalysis, AnalysisIsAskedForAndStoredWithTheStory) {
   EXPECT_EQ(lines[3], "- [medio-1 | Sesgo: centro | Factualidad: mixta] Titular: \"Titulo a1\" | Extracto: \"Bajada\"");
   EXPECT_EQ(lines[13],
             "- [Medio 11 | Sesgo: centro-izquierda | Factualidad: alta] Titular: \"Titulo a11\" | Extracto: \"Bajada\"");
+}
+
+TEST_F(StoryAnalysis, AnalysisIsDatedWhenTheAnswerArrives) {
+  // The service takes 95 seconds (of the test's clock) to answer.
+  service.route("/v1/chat/completions", [this](const test::RecordedRequest&) {
+    clock += 95;
+    return testing::json_answer(testing::chat_answer(R"({"resumen_neutral":"Tarde."})"));
+  });
+  auto a = analyze();
+  ASSERT_TRUE(a) << a.error();
+  EXPECT_EQ(a->generado_ts, kNow + 95);
+  EXPECT_EQ(stored("analisis_ia_json"), ai_analysis_json(*a));
 }
 
 TEST_F(StoryAnalysis, FailuresStoreNothing) {
@@ -248,7 +262,7 @@ TEST_F(StoryAnalysis, ProviderSettingsComeFromTheDatabase) {
 }
 
 TEST(StoryAnalysisStorage, UnreadableDatabaseIsReported) {
-  auto a = analyze_story("/nonexistent/folder/zelvra.db", Endpoints{}, kStory, kNow);
+  auto a = analyze_story("/nonexistent/folder/zelvra.db", Endpoints{}, kStory, [] { return kNow; });
   ASSERT_FALSE(a);
   EXPECT_THAT(a.error(), StartsWith("SQLite open error: "));
 }
