@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "net/url.h"
 #include "shell/gobject_ptr.h"
 
 namespace zelvra {
@@ -22,6 +23,15 @@ struct Windows::Entry {
 namespace {
 
 Windows* running = nullptr;
+
+// What a window loads for `url`: its serialisation by the program's URL parser, the same address
+// the rest of the program reads; nothing when the parser refuses it. Escapes that do not decode to
+// UTF-8 and a "%" that starts no escape stand, as in a browser.
+std::optional<std::string> window_address(const std::string& url) {
+  auto parsed = Url::parse(url);
+  if (!parsed) return std::nullopt;
+  return parsed->href();
+}
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
@@ -101,7 +111,8 @@ std::optional<std::string> Windows::build(const WindowOptions& options) {
 std::optional<std::string> Windows::build(const WindowOptions& options, const Extras& extras) {
   if (options.label.empty()) return std::string("a window needs a label");
   if (exists(options.label)) return "a window labelled '" + options.label + "' already exists";
-  if (!g_uri_is_valid(options.url.c_str(), G_URI_FLAGS_NONE, nullptr)) return "invalid address: " + options.url;
+  const auto address = window_address(options.url);
+  if (!address) return "invalid address: " + options.url;
 
   auto entry = std::make_unique<Entry>();
   entry->owner = this;
@@ -136,7 +147,7 @@ std::optional<std::string> Windows::build(const WindowOptions& options, const Ex
   g_signal_connect(entry->window, "destroy", G_CALLBACK(on_destroy), raw);
   windows_.emplace(options.label, std::move(entry));
 
-  webkit_web_view_load_uri(raw->view, options.url.c_str());
+  webkit_web_view_load_uri(raw->view, address->c_str());
   gtk_widget_show_all(raw->window);
   return std::nullopt;
 }
@@ -173,7 +184,9 @@ bool Windows::set_title(std::string_view label, const std::string& title) {
 }
 
 bool Windows::navigate(std::string_view label, const std::string& url) {
-  return apply(label, [&](Entry& e) { webkit_web_view_load_uri(e.view, url.c_str()); });
+  const auto address = window_address(url);
+  if (!address) return false;
+  return apply(label, [&](Entry& e) { webkit_web_view_load_uri(e.view, address->c_str()); });
 }
 
 bool Windows::unminimize(std::string_view label) {

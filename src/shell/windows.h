@@ -50,12 +50,15 @@ class Windows {
   Windows(const Windows&) = delete;
   Windows& operator=(const Windows&) = delete;
 
-  // Builds and shows a window. Returns the error text when it cannot (label taken, bad address).
+  // Builds and shows a window. Returns the error text when it cannot (label taken, an address
+  // that the program's URL parser refuses). A window loads the parser's serialisation of its
+  // address, whether built or navigated.
   std::optional<std::string> build(const WindowOptions& options);
 
   // Each returns false when no window has that label.
   bool exists(std::string_view label) const;
   bool set_title(std::string_view label, const std::string& title);
+  // Also false, and nothing loads, when the URL parser refuses the address.
   bool navigate(std::string_view label, const std::string& url);
   bool unminimize(std::string_view label);
   bool show(std::string_view label);

@@ -3,55 +3,116 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
 #include "commands/dispatcher.h"
 #include "storage/db.h"
 #include "storage/schema.h"
 
 namespace zelvra::testing {
 
-SiteServer::SiteServer() : server_(adopt_object(soup_server_new(nullptr, nullptr))) {
-  soup_server_add_handler(server_.get(), nullptr, on_request, this, nullptr);
+struct SiteServer::Shared {
+  std::mutex mutex;
+  std::map<std::string, std::string> pages;
+  std::vector<std::string> requests;
+};
+
+namespace {
+
+constexpr std::size_t kMaxHead = 64 * 1024;
+
+// Reads up to the blank line that ends the request head; empty when the client sent none.
+std::string read_head(GInputStream* in) {
+  std::string head;
+  char buffer[4096];
+  while (head.find("\r\n\r\n") == std::string::npos && head.size() < kMaxHead) {
+    const gssize n = g_input_stream_read(in, buffer, sizeof buffer, nullptr, nullptr);
+    if (n <= 0) return {};
+    head.append(buffer, static_cast<std::size_t>(n));
+  }
+  return head;
+}
+
+// Answers one request on `connection`: the page at its path, or 404.
+void answer(SiteServer::Shared& shared, GSocketConnection* connection) {
+  g_socket_set_timeout(g_socket_connection_get_socket(connection), 10);
+  const std::string head = read_head(g_io_stream_get_input_stream(G_IO_STREAM(connection)));
+  // Through the proxy: "GET http://host[:port]/path?query HTTP/1.1".
+  const std::size_t first = head.find(' ');
+  const std::size_t second = first == std::string::npos ? first : head.find(' ', first + 1);
+  if (second == std::string::npos) return;
+  std::string target = head.substr(first + 1, second - first - 1);
+  std::string host;
+  if (const std::size_t scheme = target.find("://"); scheme != std::string::npos) {
+    const std::size_t slash = target.find('/', scheme + 3);
+    host = target.substr(scheme + 3, slash == std::string::npos ? std::string::npos : slash - scheme - 3);
+    host = host.substr(0, host.find(':'));
+    target = slash == std::string::npos ? "/" : target.substr(slash);
+  }
+  const std::string path = target.substr(0, target.find('?'));
+
+  std::string response;
+  {
+    std::lock_guard lock(shared.mutex);
+    shared.requests.push_back(host + target);
+    const auto it = shared.pages.find(path);
+    const std::string body = it == shared.pages.end() ? std::string() : it->second;
+    response = it == shared.pages.end() ? "HTTP/1.1 404 Not Found\r\n" : "HTTP/1.1 200 OK\r\n";
+    response += "Content-Type: text/html; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) +
+                "\r\nConnection: close\r\n\r\n" + body;
+  }
+  g_output_stream_write_all(g_io_stream_get_output_stream(G_IO_STREAM(connection)), response.data(),
+                            response.size(), nullptr, nullptr, nullptr);
+  g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+}
+
+// One connection, on a thread of the service. The connection's own reference keeps `shared` alive.
+gboolean on_run(GThreadedSocketService*, GSocketConnection* connection, GObject*, gpointer data) {
+  try {
+    answer(**static_cast<std::shared_ptr<SiteServer::Shared>*>(data), connection);
+  } catch (...) {
+  }
+  return TRUE;
+}
+
+void drop_shared(gpointer data, GClosure*) {
+  std::unique_ptr<std::shared_ptr<SiteServer::Shared>> owned(static_cast<std::shared_ptr<SiteServer::Shared>*>(data));
+}
+
+}  // namespace
+
+SiteServer::SiteServer()
+    : service_(adopt_object(g_threaded_socket_service_new(16))), shared_(std::make_shared<Shared>()) {
+  auto handed = std::make_unique<std::shared_ptr<Shared>>(shared_);
+  g_signal_connect_data(service_.get(), "run", G_CALLBACK(on_run), handed.release(), drop_shared, GConnectFlags{});
+  GObjectPtr<GInetAddress> loopback(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+  GObjectPtr<GSocketAddress> wanted(g_inet_socket_address_new(loopback.get(), 0));
+  GSocketAddress* bound = nullptr;
   GErrorOut error;
-  if (!soup_server_listen_local(server_.get(), 0, SOUP_SERVER_LISTEN_IPV4_ONLY, error.out())) {
+  if (!g_socket_listener_add_address(G_SOCKET_LISTENER(service_.get()), wanted.get(), G_SOCKET_TYPE_STREAM,
+                                     G_SOCKET_PROTOCOL_TCP, nullptr, &bound, error.out())) {
     throw std::runtime_error(error.message());
   }
-  GSList* uris = soup_server_get_uris(server_.get());
-  auto* uri = static_cast<GUri*>(uris->data);
-  address_ = "http://127.0.0.1:" + std::to_string(g_uri_get_port(uri));
-  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  GObjectPtr<GSocketAddress> owned_bound(bound);
+  address_ = "http://127.0.0.1:" + std::to_string(g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound)));
+  g_socket_service_start(service_.get());
+}
+
+SiteServer::~SiteServer() {
+  g_socket_service_stop(service_.get());
+  g_socket_listener_close(G_SOCKET_LISTENER(service_.get()));
 }
 
 void SiteServer::page(const std::string& path, std::string html) {
-  std::lock_guard lock(mutex_);
-  pages_[path] = std::move(html);
+  std::lock_guard lock(shared_->mutex);
+  shared_->pages[path] = std::move(html);
 }
 
 std::vector<std::string> SiteServer::requests() const {
-  std::lock_guard lock(mutex_);
-  return requests_;
-}
-
-void SiteServer::on_request(SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpointer data) {
-  auto* self = static_cast<SiteServer*>(data);
-  GUri* uri = soup_server_message_get_uri(msg);
-  const std::string host = g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
-  const std::string path = g_uri_get_path(uri) ? g_uri_get_path(uri) : "/";
-  std::string body;
-  bool found = false;
-  {
-    std::lock_guard lock(self->mutex_);
-    self->requests_.push_back(host + path);
-    if (auto it = self->pages_.find(path); it != self->pages_.end()) {
-      body = it->second;
-      found = true;
-    }
-  }
-  if (!found) {
-    soup_server_message_set_status(msg, 404, nullptr);
-    return;
-  }
-  soup_server_message_set_status(msg, 200, nullptr);
-  soup_server_message_set_response(msg, "text/html; charset=utf-8", SOUP_MEMORY_COPY, body.data(), body.size());
+  std::lock_guard lock(shared_->mutex);
+  return shared_->requests;
 }
 
 void ReaderTest::SetUp() {

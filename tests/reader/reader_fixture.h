@@ -4,11 +4,9 @@
 // "blog.diario.test" are sites of their own without any name resolution.
 #pragma once
 
-#include <libsoup/soup.h>
+#include <gio/gio.h>
 
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,24 +18,28 @@
 
 namespace zelvra::testing {
 
-// Outlet pages by path (the same on every host), served on the main loop; also the web view's proxy.
+// Outlet pages by path (the same on every host); also the web view's proxy. It takes a request
+// target exactly as sent (a stray "%" or an escape that is not UTF-8 included), as outlet sites do.
 class SiteServer {
  public:
   SiteServer();
+  ~SiteServer();
+  SiteServer(const SiteServer&) = delete;
+  SiteServer& operator=(const SiteServer&) = delete;
+
   // `html` at `path` on every host.
   void page(const std::string& path, std::string html);
   // The proxy address ("http://127.0.0.1:PORT").
   const std::string& address() const { return address_; }
-  // "host/path" of every request, in arrival order.
+  // "host/path?query" of every request (the path and query as sent), in arrival order.
   std::vector<std::string> requests() const;
 
+  struct Shared;  // the pages and the log, shared with the connections being answered
+
  private:
-  static void on_request(SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpointer self);
-  GObjectPtr<SoupServer> server_;
+  GObjectPtr<GSocketService> service_;
+  std::shared_ptr<Shared> shared_;
   std::string address_;
-  mutable std::mutex mutex_;
-  std::map<std::string, std::string> pages_;
-  std::vector<std::string> requests_;
 };
 
 class ReaderTest : public ShellTest {

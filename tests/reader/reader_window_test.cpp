@@ -3,6 +3,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "reader_fixture.h"
 
 namespace zelvra::testing {
@@ -135,6 +138,69 @@ TEST_F(ReaderWindowTest, OnlyHttpAndHttpsAddresses) {
       EXPECT_FALSE(app_->windows().exists(kReader)) << c.url;
     }
   }
+}
+
+TEST_F(ReaderWindowTest, EveryAddressTheParserAcceptsOpensAsParsedBuiltOrReused) {
+  // Percent escapes that are not UTF-8 (older Latin-1 sites) and a stray "%" stand as written;
+  // what the parser does change (host case, a space) is what the window shows and asks for.
+  struct Case {
+    std::string url;
+    std::string shown;    // the parsed address
+    std::string request;  // what the site receives
+    std::string title;    // of the page served there
+  };
+  const Case cases[] = {
+      {"http://diario.test/noticia.php?t=Espa%F1a", "http://diario.test/noticia.php?t=Espa%F1a",
+       "diario.test/noticia.php?t=Espa%F1a", "Noticia"},
+      {"http://diario.test/ipc-0.5%-marzo", "http://diario.test/ipc-0.5%-marzo", "diario.test/ipc-0.5%-marzo", "IPC"},
+      {"http://diario.test/buscar?q=100%", "http://diario.test/buscar?q=100%", "diario.test/buscar?q=100%", "Buscar"},
+      {"http://Diario.TEST/buscar?q=100% cierto", "http://diario.test/buscar?q=100%%20cierto",
+       "diario.test/buscar?q=100%%20cierto", "Buscar"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = c.request.substr(c.request.find('/'), c.request.find('?') - c.request.find('/'));
+    site_->page(path, "<!doctype html><html><head><title>" + c.title + "</title></head><body>x</body></html>");
+  }
+  const auto shows = [&](const std::string& where, const std::string& title) {
+    if (!reader_at(where)) return false;
+    return in_reader("return [location.href, document.title];") == nlohmann::json({where, title});
+  };
+  const auto requested = [&](const std::string& request) {
+    const auto all = site_->requests();
+    return std::find(all.begin(), all.end(), request) != all.end();
+  };
+  using Open = std::function<PageResult(const std::string&)>;
+  const std::pair<const char*, Open> openers[] = {
+      {"open_reader", [&](const std::string& url) { return open_article(url, "Nota", "el-diario", false); }},
+      {"open_outlet_login", [&](const std::string& url) { return open_login(url, "El Diario"); }},
+  };
+  for (const auto& [command, open] : openers) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(command) + " " + c.url);
+      // Built: no reader window is open.
+      if (app_->windows().exists(kReader)) {
+        app_->windows().close(kReader);
+        ASSERT_TRUE(pump_until([&] { return !app_->windows().exists(kReader); }));
+      }
+      const PageResult built = open(c.url);
+      ASSERT_TRUE(built.ok) << built.value;
+      ASSERT_TRUE(shows(c.shown, c.title));
+      EXPECT_TRUE(requested(c.request));
+
+      // Reused: the open window goes elsewhere, then back to the address.
+      mark_reader();
+      ASSERT_TRUE(open("http://diario.test/uno").ok);
+      ASSERT_TRUE(shows("http://diario.test/uno", "Nota"));
+      const PageResult reused = open(c.url);
+      ASSERT_TRUE(reused.ok) << reused.value;
+      ASSERT_TRUE(shows(c.shown, c.title));
+      EXPECT_TRUE(reader_is_marked());
+    }
+  }
+  // Every article opening was recorded with the address as the page gave it.
+  EXPECT_EQ(text_of("SELECT CAST(COUNT(*) AS TEXT) FROM lecturas WHERE articulo_url = "
+                    "'http://Diario.TEST/buscar?q=100% cierto'"),
+            "2");
 }
 
 TEST_F(ReaderWindowTest, SignInWindowInjectsNothing) {

@@ -117,6 +117,16 @@ TEST_F(WindowsTest, NavigationHookDecidesForItsWindow) {
   EXPECT_EQ(where(), site.address() + "dos");
   EXPECT_EQ(seen, (std::vector<std::string>{site.address() + "uno", site.address() + "bloqueado",
                                              site.address() + "dos"}));
+
+  // An address the URL parser refuses goes nowhere, navigated or built.
+  EXPECT_FALSE(app_->windows().navigate("lector", "http://dia rio.test/"));
+  WindowOptions refused = reader_options("http://dia rio.test/");
+  refused.label = "otro";
+  EXPECT_EQ(app_->windows().build(refused), "invalid address: http://dia rio.test/");
+  EXPECT_FALSE(app_->windows().exists("otro"));
+  pump_until([] { return false; }, std::chrono::seconds(1));
+  EXPECT_EQ(seen.size(), 3u);
+  EXPECT_EQ(where(), site.address() + "dos");
 }
 
 TEST_F(WindowsTest, ExternalLinksLeaveThroughTheOpener) {
