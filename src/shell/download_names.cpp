@@ -24,6 +24,10 @@ std::string utf8_prefix(const std::string& text, std::size_t bytes) {
   return std::string(start, static_cast<std::size_t>(cut - start));
 }
 
+void trim_trailing_dots_and_spaces(std::string& name) {
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+}
+
 // Splits "name.ext" into "name" and ".ext"; a name without a dot (or with only a leading one) has
 // no extension.
 std::pair<std::string, std::string> split_extension(const std::string& name) {
@@ -44,11 +48,12 @@ std::string safe_download_name(std::string_view suggested) {
   }
   const auto first = name.find_first_not_of(". ");
   name = first == std::string::npos ? std::string() : name.substr(first);
-  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+  trim_trailing_dots_and_spaces(name);  // first, so the extension is the name's real one
   if (name.size() > kMaxNameBytes) {
     auto [stem, extension] = split_extension(name);
     if (extension.size() > kMaxNameBytes / 2) extension.clear();
     name = utf8_prefix(stem, kMaxNameBytes - extension.size()) + extension;
+    trim_trailing_dots_and_spaces(name);  // the cut may end the name on a dot or a space
   }
   if (name.empty()) return std::string(kDefaultDownloadName);
   return name;

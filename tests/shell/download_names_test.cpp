@@ -9,11 +9,11 @@ namespace {
 
 TEST(DownloadName, MadeSafe) {
   struct Case {
-    const char* suggested;
-    const char* name;
+    std::string suggested;
+    std::string name;
   };
-  const std::string long_stem(300, 'a');
-  const std::string accented_stem = std::string(199, 'x') + "é";  // "é" straddles byte 200
+  const std::string a199(199, 'a');
+  const std::string long_extension = "." + std::string(150, 'b');  // too long to keep
   const Case cases[] = {
       {"zelvra-h-00000000000a.png", "zelvra-h-00000000000a.png"},
       {"Tarjeta de comparación.png", "Tarjeta de comparación.png"},
@@ -29,13 +29,22 @@ TEST(DownloadName, MadeSafe) {
       {"..", "descarga"},
       {"carpeta/", "descarga"},
       {"...", "descarga"},
+      // Cut to 200 bytes, the extension kept when it is short.
+      {std::string(300, 'a') + ".png", std::string(196, 'a') + ".png"},
+      {std::string(300, 'a') + ".png. ", std::string(196, 'a') + ".png"},
+      // Never half a character: "é" straddles byte 200.
+      {std::string(199, 'x') + "é", std::string(199, 'x')},
+      // A cut that ends on a dot or a space loses it too.
+      {a199 + ".x" + long_extension, a199},
+      {a199 + " x" + long_extension, a199},
+      {a199 + ". .x" + long_extension, a199},
+      {std::string(198, 'x') + ".éz" + long_extension, std::string(198, 'x')},
   };
-  for (const auto& c : cases) EXPECT_EQ(safe_download_name(c.suggested), c.name) << c.suggested;
-
-  const std::string shortened = safe_download_name(long_stem + ".png");
-  EXPECT_EQ(shortened, std::string(196, 'a') + ".png");
-  const std::string cut = safe_download_name(accented_stem);
-  EXPECT_EQ(cut, std::string(199, 'x'));  // never half a character
+  for (const auto& c : cases) {
+    const std::string name = safe_download_name(c.suggested);
+    EXPECT_EQ(name, c.name) << c.suggested;
+    EXPECT_LE(name.size(), 200u) << c.suggested;
+  }
 }
 
 TEST(DownloadPath, NeverOverAnExistingFile) {
