@@ -48,8 +48,13 @@ TEST(Dispatcher, ArgumentFormsAndTexts) {
   struct Case {
     std::string name;
     std::string args;
-    std::string error;  // empty: arguments accepted (the body then answers)
+    std::string error;   // the failure answered: the argument reader's text, or the body's
+    std::string answer{};  // when `error` is empty: how the body's answer begins ("#": a number)
   };
+  // The body's answers to accepted arguments, so a command that lost its body fails here.
+  const std::string stats = R"({"medios_consultados":0,"medios_ok":0,"medios_error":0,"articulos_nuevos":0,)";
+  // No reader window in this test: its body says so once the arguments are read.
+  const std::string no_reader = "La ventana lectora no está disponible";
   const std::string settings =
       R"({"retention_days":5,"auto_refresh_min":20,"ai_provider":"none","ai_api_key":"","ai_model":"m",)"
       R"("ai_reasoning_effort":"low","ai_base_url":"","ollama_url":"o","lmstudio_url":"l","cli_command":"",)"
@@ -63,26 +68,26 @@ TEST(Dispatcher, ArgumentFormsAndTexts) {
        "invalid args `slug` for command `toggle_favorito`: invalid type: null, expected a string"},
       {"toggle_favorito", R"({"slug":"a","favorito":1})",
        "invalid args `favorito` for command `toggle_favorito`: invalid type: integer `1`, expected a boolean"},
-      {"toggle_suscripcion", R"({"slug":"a","suscrito":false,"extra":[1]})", ""},
+      {"toggle_suscripcion", R"({"slug":"a","suscrito":false,"extra":[1]})", "", "null"},
       {"purge_now", R"({"retentionDays":7.5})",
        "invalid args `retentionDays` for command `purge_now`: invalid type: floating point `7.5`, expected i64"},
       {"purge_now", R"({"retentionDays":"7"})",
        "invalid args `retentionDays` for command `purge_now`: invalid type: string, expected i64"},
-      {"purge_now", R"({"retentionDays":-3})", ""},
+      {"purge_now", R"({"retentionDays":-3})", "", "#"},
       {"purge_now", R"([7])",
        "invalid args `retentionDays` for command `purge_now`: command purge_now missing required key retentionDays"},
-      {"open_reader", R"({"url":"u","titulo":"t","translated":false})", ""},
-      {"open_reader", R"({"url":"u","titulo":"t","medioSlug":null,"translated":false})", ""},
+      {"open_reader", R"({"url":"u","titulo":"t","translated":false})", no_reader},
+      {"open_reader", R"({"url":"u","titulo":"t","medioSlug":null,"translated":false})", no_reader},
       {"open_reader", R"({"url":"u","titulo":"t","medioSlug":5,"translated":false})",
        "invalid args `medioSlug` for command `open_reader`: invalid type: integer `5`, expected a string"},
       {"open_reader", R"({"titulo":"t"})",
        "invalid args `url` for command `open_reader`: command open_reader missing required key url"},
-      {"sync_feeds", R"({})", ""},
-      {"sync_feeds", R"({"regions":null})", ""},
-      {"sync_feeds", R"({"regions":["chile"]})", ""},
+      {"sync_feeds", R"({})", "", stats},
+      {"sync_feeds", R"({"regions":null})", "", stats},
+      {"sync_feeds", R"({"regions":["chile"]})", "", stats},
       {"sync_feeds", R"({"regions":"chile"})",
        "invalid args `regions` for command `sync_feeds`: invalid type: string, expected a sequence"},
-      {"save_ajustes", R"({"ajustes":)" + settings + "}", ""},
+      {"save_ajustes", R"({"ajustes":)" + settings + "}", "", "null"},
       {"save_ajustes", R"({"ajustes":{"retention_days":5}})",
        "invalid args `ajustes` for command `save_ajustes`: missing field `auto_refresh_min`"},
       {"test_ai_connection", R"({"ajustes":[1,2]})",
@@ -98,7 +103,7 @@ TEST(Dispatcher, ArgumentFormsAndTexts) {
        "invalid args `baseUrl` for command `list_local_models`: command list_local_models missing required key "
        "baseUrl"},
       {"connect_cli_auth", R"({"tool":"ninguna"})", "Proveedor no usa login CLI: ninguna"},
-      {"check_cli_status", R"(null)", ""},
+      {"check_cli_status", R"(null)", "", R"({"tools":[{"id":"chatgpt-plus",)"},
   };
   StorageFixture f;
   AppState state{f.db()};
@@ -107,12 +112,13 @@ TEST(Dispatcher, ArgumentFormsAndTexts) {
     ASSERT_TRUE(r.handled) << c.name;
     ASSERT_TRUE(r.answer) << c.name;
     if (c.error.empty()) {
-      // Accepted arguments reach the body: it answers, or says it is not available yet (or, for
-      // the reader, that there is no window here).
-      if (!r.answer->ok) {
-        const std::string expected = c.name.rfind("open_", 0) == 0 ? "La ventana lectora no está disponible"
-                                                                   : "El comando " + c.name + " aún no está disponible";
-        EXPECT_EQ(r.answer->payload, expected) << c.name << " " << c.args;
+      const std::string& payload = r.answer->payload;
+      EXPECT_TRUE(r.answer->ok) << c.name << " " << c.args << ": " << payload;
+      if (c.answer == "#") {
+        EXPECT_TRUE(!payload.empty() && payload.find_first_not_of("0123456789") == std::string::npos)
+            << c.name << " " << c.args << ": " << payload;
+      } else {
+        EXPECT_EQ(payload.substr(0, c.answer.size()), c.answer) << c.name << " " << c.args;
       }
     } else {
       EXPECT_FALSE(r.answer->ok) << c.name;
