@@ -12,6 +12,7 @@ import {
   proveedorActual,
   RETENCION_POR_DEFECTO,
   textoGuardado,
+  textoModelosDetectados,
 } from '../lib/ajustes';
 import { PanelIa, type Estado } from './PanelIa';
 import { PanelApariencia } from './PanelApariencia';
@@ -121,7 +122,7 @@ export default function AjustesPage() {
       if (nombres.length > 0) {
         setDetectados(nombres);
         cambiar({ ai_model: nombres[0] });
-        showToast(`Detectados ${nombres.length} modelos locales.`);
+        showToast(textoModelosDetectados(nombres.length));
       } else {
         showToast('Servidor detectado, pero no tiene modelos cargados.');
       }

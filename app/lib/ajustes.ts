@@ -2,6 +2,7 @@
 // what choosing a provider or a region changes, how a typed whitelist entry becomes a host, and the
 // whole numbers the native side expects when the form is sent.
 import type { Ajustes, CliStatus, CliToolStatus, SyncStats } from './tipos';
+import { contar, formaDe } from './numero';
 import { segundosUnDecimal } from './sincronizacion';
 import { ESFUERZOS, PROVEEDORES_IA, type Esfuerzo, type ProveedorIa } from './vocabulario';
 
@@ -127,6 +128,11 @@ export function textoGuardado(form: Ajustes): string {
   return `${texto}.`;
 }
 
+/** The toast after a local server listed its models. */
+export function textoModelosDetectados(n: number): string {
+  return `${formaDe(n, 'Detectado', 'Detectados')} ${contar(n, 'modelo local', 'modelos locales')}.`;
+}
+
 /** Default base addresses of the providers whose base can be changed, shown as examples. */
 export const BASE_URL_EJEMPLO: Record<string, string> = {
   openai: 'https://api.openai.com/v1',
@@ -139,8 +145,10 @@ export const MAX_ERRORES_DIAGNOSTICO = 10;
 export function diagnostico(s: SyncStats): { resumen: string; errores: string[] } {
   return {
     resumen:
-      `${s.medios_ok} de ${s.medios_consultados} medios respondieron correctamente en ${segundosUnDecimal(s.duracion_ms)} s · ` +
-      `${s.articulos_nuevos} artículos nuevos · ${s.historias_activas} historias activas.`,
+      `${s.medios_ok} de ${contar(s.medios_consultados, 'medio', 'medios')} ` +
+      `${formaDe(s.medios_ok, 'respondió', 'respondieron')} correctamente en ${segundosUnDecimal(s.duracion_ms)} s · ` +
+      `${contar(s.articulos_nuevos, 'artículo nuevo', 'artículos nuevos')} · ` +
+      `${contar(s.historias_activas, 'historia activa', 'historias activas')}.`,
     errores: (s.errores ?? []).slice(0, MAX_ERRORES_DIAGNOSTICO).map((e) => `${e.medio} (${e.error})`),
   };
 }

@@ -1,6 +1,7 @@
 // Story figures shown on every page: bias coverage, factuality, ownership, blindspots, timeline
 // labels, relative times and search normalisation. Pure functions over snapshot records.
 import type { Historia, Medio } from './tipos';
+import { contar } from './numero';
 import { FACTUALIDAD, GRUPOS_SESGO, PROPIEDAD, SESGOS, infoSesgo, type Etiquetado } from './vocabulario';
 
 export interface FilaConteo {
@@ -144,7 +145,7 @@ export function tiempoRelativo(ts: number | null | undefined, ahora: number = ah
   if (a < 3600) return `Hace ${Math.floor(a / 60)} min`;
   if (a < 86400) return `Hace ${Math.floor(a / 3600)} h`;
   const d = Math.floor(a / 86400);
-  return d === 1 ? 'Hace 1 día' : `Hace ${d} días`;
+  return `Hace ${contar(d, 'día', 'días')}`;
 }
 
 // The Chilean long date ("Sábado, 5 de diciembre") from fixed names: building an Intl date format

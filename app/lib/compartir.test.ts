@@ -189,6 +189,19 @@ describe('share card', () => {
     );
   });
 
+  it.each([
+    [0, 0, '📍 Chile · Política · 0 medios (0 artículos)', 'CHILE  ·  POLÍTICA  ·  0 MEDIOS'],
+    [1, 1, '📍 Chile · Política · 1 medio (1 artículo)', 'CHILE  ·  POLÍTICA  ·  1 MEDIO'],
+    [2, 2, '📍 Chile · Política · 2 medios (2 artículos)', 'CHILE  ·  POLÍTICA  ·  2 MEDIOS'],
+    [1, 3, '📍 Chile · Política · 1 medio (3 artículos)', 'CHILE  ·  POLÍTICA  ·  1 MEDIO'],
+  ])('counts %i outlets and %i articles in the text and on the card', (medios, articulos, linea, cabecera) => {
+    const h = historia({ medios_count: medios, articulos });
+    expect(shareText(h, mapa).split('\n')[1]).toBe(linea);
+    const ctx = new LienzoFalso();
+    dibujarTarjeta(ctx, h, mapa);
+    expect(ctx.textos).toContainEqual(expect.objectContaining({ texto: cabecera, x: 1116, y: 95 }));
+  });
+
   it('is none without a 2D context', () => {
     const doc = { createElement: () => ({ getContext: () => null }) } as unknown as Document;
     expect(shareCard(historia(), mapa, doc)).toBeNull();

@@ -3,6 +3,7 @@
 import type { Historia } from './tipos';
 import { coberturaSesgo, factualidadHistoria, textoPuntoCiego, type MapaMedios } from './calculos';
 import { nombreMedio } from './historia';
+import { contar } from './numero';
 import { etiquetaRegion } from './vocabulario';
 
 function porcentajeGrupo(h: Historia, mapa: MapaMedios, grupo: string): number {
@@ -20,7 +21,7 @@ export function shareText(h: Historia, mapa: MapaMedios): string {
   const fact = factualidadHistoria(h, mapa);
   const lineas = [
     `🗞️ *${h.titulo_es || h.titulo}*`,
-    `📍 ${etiquetaRegion(h.region)} · ${h.categoria} · ${h.medios_count} medios (${h.articulos} artículos)`,
+    `📍 ${etiquetaRegion(h.region)} · ${h.categoria} · ${contar(h.medios_count, 'medio', 'medios')} (${contar(h.articulos, 'artículo', 'artículos')})`,
     '',
     '📊 *Espectro de cobertura:*',
     `🔵 Izquierda: ${L}%  |  ⚪ Centro: ${C}%  |  🔴 Derecha: ${R}%`,
@@ -165,7 +166,7 @@ export function dibujarTarjeta(ctx: Lienzo2D, h: Historia, mapa: MapaMedios): vo
   texto(ctx, 'ZELVRA', 134, 96, 800, 24, '#0e1319');
   texto(
     ctx,
-    `${etiquetaRegion(h.region).toUpperCase()}  ·  ${(h.categoria ?? '').toUpperCase()}  ·  ${h.medios_count} MEDIOS`,
+    `${etiquetaRegion(h.region).toUpperCase()}  ·  ${(h.categoria ?? '').toUpperCase()}  ·  ${contar(h.medios_count, 'MEDIO', 'MEDIOS')}`,
     1116,
     95,
     700,

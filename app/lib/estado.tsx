@@ -23,6 +23,7 @@ import {
 } from './tipos';
 import { invokeCommand, isDesktopShell, openExternal, textoError } from './shell';
 import { hostEnListaBlanca, urlTraducida, whitelistHost, youtubeVideoId } from './enlaces';
+import { contar } from './numero';
 import {
   avisoDeSincronizacion,
   debeSincronizarAlInicio,
@@ -297,7 +298,7 @@ export function MirvaleProvider({ children }: { children: ReactNode }) {
       const nombre = respuesta?.medio?.nombre ?? input.nombre;
       showToast(
         n > 0
-          ? `✅ "${nombre}" guardado con ${n} noticias listas para leer.`
+          ? `✅ "${nombre}" guardado con ${contar(n, 'noticia lista', 'noticias listas')} para leer.`
           : `✅ "${nombre}" guardado. Pulsa Actualizar si aún no aparecen sus titulares.`,
       );
       return respuesta;
@@ -402,7 +403,7 @@ export function MirvaleProvider({ children }: { children: ReactNode }) {
       await recargar();
       showToast(
         n > 0
-          ? `Traducido al español con Google Translate (${n} elementos).`
+          ? `Traducido al español con Google Translate (${contar(n, 'elemento', 'elementos')}).`
           : 'Esta historia ya estaba traducida al español.',
       );
       return n;

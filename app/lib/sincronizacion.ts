@@ -1,5 +1,6 @@
 // When the pages sync on their own: at start-up when the data is missing or stale, and on a
 // repeating timer while the window is open.
+import { contar } from './numero';
 import type { Snapshot, SyncStats } from './tipos';
 
 function minutosOVeinte(autoRefreshMin: number | null | undefined): number {
@@ -27,7 +28,10 @@ export function segundosUnDecimal(ms: number): string {
 
 export function textoSincronizado(s: SyncStats): string {
   const segundos = segundosUnDecimal(s.duracion_ms);
-  return `Actualizado: ${s.medios_ok}/${s.medios_consultados} medios · ${s.historias_activas} historias (${segundos} s)`;
+  return (
+    `Actualizado: ${s.medios_ok}/${contar(s.medios_consultados, 'medio', 'medios')} · ` +
+    `${contar(s.historias_activas, 'historia', 'historias')} (${segundos} s)`
+  );
 }
 
 /**

@@ -2,6 +2,7 @@
 // and the title, excerpt, language and address that follow from that choice.
 import type { Historia, Titular } from './tipos';
 import type { MapaMedios } from './calculos';
+import { contar } from './numero';
 
 export interface EnlaceMedio {
   slug: string;
@@ -101,8 +102,9 @@ export function enlacesTarjeta(
 }
 
 export function textoMasMedios(mas: number, otros: number): string | null {
-  if (mas > 0 && otros > 0) return `+${mas} fav · +${otros} otros medios`;
-  if (otros > 0) return `+${otros} ${otros === 1 ? 'otro medio' : 'otros medios'}`;
+  const otrosMedios = contar(otros, 'otro medio', 'otros medios');
+  if (mas > 0 && otros > 0) return `+${mas} fav · +${otrosMedios}`;
+  if (otros > 0) return `+${otrosMedios}`;
   if (mas > 0) return `+${mas} más`;
   return null;
 }
