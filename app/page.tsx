@@ -5,6 +5,7 @@ import { useEffect, useMemo, useState } from 'react';
 import { useMirvale } from './lib/estado';
 import { REGIONES } from './lib/vocabulario';
 import { coberturaSesgo, grupoDominante, ladoPuntoCiego } from './lib/calculos';
+import { contar, formaDe } from './lib/numero';
 import {
   conjuntoRegion,
   filasDieta,
@@ -107,7 +108,7 @@ export default function HomePage() {
     cuerpo = (
       <div className="empty">
         <p>
-          <b>Descargando noticias en vivo de {medios.length || 95} medios…</b>
+          <b>Descargando noticias en vivo de {contar(medios.length || 95, 'medio', 'medios')}…</b>
         </p>
         <p>
           Consultando feeds RSS y canales de YouTube de Chile (nacional y regiones), Américas, Europa, Medio Oriente,
@@ -167,8 +168,8 @@ export default function HomePage() {
         <p className="kicker">Portada en vivo · Chile Regional, Américas y 6 Zonas del Mundo</p>
         <h1 className="page-title">Las historias del día, con todos los lados</h1>
         <p className="page-sub">
-          {vista.length} historias agrupadas desde {activos} medios de prensa, TV y radio. Compara sesgo, factualidad y
-          propiedad antes de formarte una opinión.
+          {contar(vista.length, 'historia agrupada', 'historias agrupadas')} desde {contar(activos, 'medio', 'medios')} de
+          prensa, TV y radio. Compara sesgo, factualidad y propiedad antes de formarte una opinión.
         </p>
       </div>
 
@@ -251,7 +252,7 @@ export default function HomePage() {
             <h2 className="panel-head">Punto ciego</h2>
             <p className="note">
               {ciegos.length > 0
-                ? `${ciegos.length} historias recientes apenas reciben cobertura de un lado del espectro.`
+                ? `${contar(ciegos.length, 'historia reciente', 'historias recientes')} apenas ${formaDe(ciegos.length, 'recibe', 'reciben')} cobertura de un lado del espectro.`
                 : 'No se detectan puntos ciegos extremos en esta zona ahora mismo.'}
             </p>
             <ul className="mini-list">
@@ -263,7 +264,7 @@ export default function HomePage() {
                       {h.titulo_es || h.titulo}
                     </Link>
                     <div className="mini-meta">
-                      Sin cobertura de {ladoPuntoCiego(h.blindspot)} · {h.medios_count} medios
+                      Sin cobertura de {ladoPuntoCiego(h.blindspot)} · {contar(h.medios_count, 'medio', 'medios')}
                     </div>
                   </div>
                 </li>
@@ -292,8 +293,8 @@ export default function HomePage() {
                 <BiasBar filas={filasLectura} total={dieta.total_lecturas} thick />
                 <BiasLegend filas={filasLectura} />
                 <p className="note">
-                  Has abierto {dieta.total_lecturas} artículos en el lector local. Estos datos nunca salen de tu
-                  computador.
+                  Has abierto {contar(dieta.total_lecturas, 'artículo', 'artículos')} en el lector local. Estos datos
+                  nunca salen de tu computador.
                 </p>
               </>
             ) : (
@@ -317,7 +318,7 @@ export default function HomePage() {
                       {m.nombre}
                     </Link>
                     <div className="source-sub">
-                      {m.articulos_hoy} publicaciones · {m.pais}
+                      {contar(m.articulos_hoy, 'publicación', 'publicaciones')} · {m.pais}
                       {m.suscrito ? ' · ✓ Suscrito' : ''}
                     </div>
                   </div>

@@ -3,6 +3,7 @@
 import Link from 'next/link';
 import { useMemo, useState } from 'react';
 import { useMirvale } from '../lib/estado';
+import { contar } from '../lib/numero';
 import { buscar } from '../lib/listas';
 import { ListaHistorias } from '../components/ListaHistorias';
 import { FactualidadPill, FormatoPill, SesgoPill } from '../components/Pills';
@@ -29,7 +30,7 @@ export default function BuscarPage() {
     cuerpo = (
       <>
         <p className="count-note list-note">
-          {resultados.historias.length + resultados.medios.length} resultados para «{resultados.consulta}»
+          {contar(resultados.historias.length + resultados.medios.length, 'resultado', 'resultados')} para «{resultados.consulta}»
         </p>
         {resultados.historias.length > 0 ? (
           <section aria-labelledby="titulo-historias">
@@ -78,8 +79,8 @@ export default function BuscarPage() {
         <p className="kicker">Búsqueda local instantánea</p>
         <h1 className="page-title">Buscar historias, titulares o medios</h1>
         <p className="page-sub">
-          Busca sin acentos ni mayúsculas entre {historias.length} historias en vivo y {medios.length} medios de prensa, TV
-          y radio.
+          Busca sin acentos ni mayúsculas entre {contar(historias.length, 'historia', 'historias')} en vivo y{' '}
+          {contar(medios.length, 'medio', 'medios')} de prensa, TV y radio.
         </p>
       </div>
       <input

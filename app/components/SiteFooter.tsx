@@ -2,6 +2,7 @@
 
 import Link from 'next/link';
 import { useMirvale } from '../lib/estado';
+import { contar } from '../lib/numero';
 
 export function SiteFooter() {
   const { medios, historias, dbSizeKb, ajustes } = useMirvale();
@@ -12,7 +13,10 @@ export function SiteFooter() {
       <div className="shell footer-bottom">
         <p className="footer-counts">
           <b>Zelvra v1.2</b>
-          {` · ${activos} medios activos (Chile Regional, Américas y Mundo) · ${historias.length} historias · ${suscritos} suscripciones · Base local: ${dbSizeKb} KB (retención ${ajustes.retention_days} días)`}
+          {` · ${contar(activos, 'medio activo', 'medios activos')} (Chile Regional, Américas y Mundo)` +
+            ` · ${contar(historias.length, 'historia', 'historias')}` +
+            ` · ${contar(suscritos, 'suscripción', 'suscripciones')}` +
+            ` · Base local: ${dbSizeKb} KB (retención ${contar(ajustes.retention_days, 'día', 'días')})`}
         </p>
         <nav className="footer-links" aria-label="Enlaces del pie">
           <Link href="/guia/">Guía rápida</Link>

@@ -4,6 +4,7 @@ import Link from 'next/link';
 import { usePathname, useRouter } from 'next/navigation';
 import { useMirvale } from '../lib/estado';
 import { fechaHoy, tiempoRelativo } from '../lib/calculos';
+import { contar } from '../lib/numero';
 import { BrandMark } from './BrandMark';
 import { useAhora } from './useAhora';
 
@@ -50,7 +51,7 @@ export function SiteHeader() {
           <Link href="/punto-ciego/" className="topbar-link">
             <span aria-hidden="true">◆</span>{' '}
             {ciegos > 0
-              ? `Punto ciego hoy: ${ciegos} historias cubiertas por un solo lado del espectro`
+              ? `Punto ciego hoy: ${contar(ciegos, 'historia cubierta', 'historias cubiertas')} por un solo lado del espectro`
               : 'Zelvra v1.2 · Chile Regional, Américas e Internacional en vivo'}
           </Link>
           <span className="topbar-date">{lineaFecha}</span>

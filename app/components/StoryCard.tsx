@@ -8,6 +8,7 @@ import { coberturaSesgo, textoPuntoCiego, tiempoRelativo } from '../lib/calculos
 import { etiquetaRegion, etiquetaSubregion, infoFormato, infoSesgo } from '../lib/vocabulario';
 import { elegirTitular, enlacesTarjeta, textoMasMedios, textosTarjeta, type EnlaceMedio } from '../lib/tarjeta';
 import { useMirvale } from '../lib/estado';
+import { contar } from '../lib/numero';
 import { textoError } from '../lib/shell';
 import { BiasBar, BiasLegend } from './Barras';
 import { useAhora } from './useAhora';
@@ -109,8 +110,7 @@ export function StoryCard({
   if (historia.categoria) meta.push(<span key="categoria">{historia.categoria}</span>);
   meta.push(
     <span key="cuentas">
-      {historia.medios_count} {historia.medios_count === 1 ? 'medio' : 'medios'} · {historia.articulos}{' '}
-      {historia.articulos === 1 ? 'artículo' : 'artículos'}
+      {contar(historia.medios_count, 'medio', 'medios')} · {contar(historia.articulos, 'artículo', 'artículos')}
     </span>,
   );
   meta.push(<span key="tiempo">{ahora ? tiempoRelativo(historia.actualizado_ts, ahora) : ''}</span>);

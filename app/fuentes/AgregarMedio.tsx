@@ -2,6 +2,7 @@
 
 import type { DiscoverResult } from '../lib/tipos';
 import { aspectoResultado, opcionesSubregion } from '../lib/fuentes';
+import { contar } from '../lib/numero';
 import { CampoSelect, CampoTexto, CamposValoracion, type OpcionCampo } from '../components/Campos';
 import type { AccionesAsistente } from './useAsistente';
 
@@ -36,7 +37,7 @@ export function ResultadoDescubrimiento({ resultado: r }: { resultado: DiscoverR
   return (
     <div className={`discover-box ${clase}`} data-testid="resultado-descubrimiento">
       <div className="discover-head">{titulo}</div>
-      {r.ok && r.sample_count > 0 ? <span className="pill neutral">{r.sample_count} titulares encontrados</span> : null}
+      {r.ok && r.sample_count > 0 ? <span className="pill neutral">{contar(r.sample_count, 'titular encontrado', 'titulares encontrados')}</span> : null}
       <p className="discover-msg">{r.message}</p>
       {r.warning ? <p className="discover-warn-note">{r.warning}</p> : null}
       {muestras.length > 0 ? (

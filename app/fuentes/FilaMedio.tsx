@@ -5,6 +5,7 @@ import type { Medio } from '../lib/tipos';
 import { etiquetaSubregion } from '../lib/vocabulario';
 import { esMedioPropio, hrefMedio } from '../lib/fuentes';
 import { useMirvale } from '../lib/estado';
+import { contar } from '../lib/numero';
 import { FactualidadPill, FormatoPill, SesgoPill } from '../components/Pills';
 
 // The row buttons show nothing when their command fails: the snapshot is not reloaded, so the
@@ -53,7 +54,7 @@ export function FilaMedio({
           {!m.activo ? <span className="pill neutral">Pausado</span> : null}
         </div>
         <div className="source-sub">
-          {m.pais} · {etiquetaSubregion(m.subregion)} · {m.articulos_hoy} publicaciones
+          {m.pais} · {etiquetaSubregion(m.subregion)} · {contar(m.articulos_hoy, 'publicación', 'publicaciones')}
         </div>
         {detalle ? <p className="source-desc">{detalle}</p> : null}
         <div className="source-pills">

@@ -2,6 +2,7 @@
 
 import { useMemo, useState } from 'react';
 import { useMirvale } from '../lib/estado';
+import { contar } from '../lib/numero';
 import { FORMATOS, REGIONES, SESGOS } from '../lib/vocabulario';
 import { FILTROS_INICIALES, filtrarMedios, mediosDeRegion, type FiltrosFuentes } from '../lib/fuentes';
 import { SubregionBar } from '../components/SubregionBar';
@@ -60,7 +61,7 @@ export default function FuentesPage() {
           <p className="kicker">Directorio global, regional y suscripciones</p>
           <h1 className="page-title">Fuentes de Chile (nacional y regiones) y el Mundo</h1>
           <p className="page-sub">
-            {medios.length} medios de prensa, radio, TV y YouTube en Chile, Américas, Europa, Medio Oriente, África,
+            {contar(medios.length, 'medio', 'medios')} de prensa, radio, TV y YouTube en Chile, Américas, Europa, Medio Oriente, África,
             Asia y Oceanía. Haz clic en <b>Iniciar sesión</b> una vez en tus medios con paywall y tu sesión quedará
             guardada localmente.
           </p>
@@ -138,7 +139,7 @@ export default function FuentesPage() {
           onChange={(sesgo) => filtrar({ sesgo })}
         />
         <p className="count-note" aria-live="polite">
-          Mostrando {mostrados.length} de {medios.length} medios
+          Mostrando {mostrados.length} de {contar(medios.length, 'medio', 'medios')}
         </p>
       </div>
 

@@ -7,6 +7,7 @@ import type { Historia, Medio, Titular } from '../lib/tipos';
 import { useMirvale } from '../lib/estado';
 import { textoError } from '../lib/shell';
 import { textoPuntoCiego, tiempoRelativo } from '../lib/calculos';
+import { contar } from '../lib/numero';
 import {
   esTraducible,
   esExtranjero,
@@ -157,8 +158,8 @@ function VistaHistoria({
   };
 
   const migas = [etiquetaRegion(A.region), etiquetaSubregion(A.subregion), A.categoria].filter((p) => !!p);
-  const kicker = [etiquetaRegion(A.region), etiquetaSubregion(A.subregion), A.categoria, `${A.medios_count} medios`]
-    .concat(E ? [] : [`${A.articulos} artículos`])
+  const kicker = [etiquetaRegion(A.region), etiquetaSubregion(A.subregion), A.categoria, contar(A.medios_count, 'medio', 'medios')]
+    .concat(E ? [] : [contar(A.articulos, 'artículo', 'artículos')])
     .filter((p) => !!p)
     .join(' · ');
   const analisis = A.analisis_ia;
@@ -227,14 +228,14 @@ function VistaHistoria({
         <div className="detail-meta">
           <span>Actualizada {ahora ? tiempoRelativo(A.actualizado_ts, ahora).toLowerCase() : ''}</span>
           <span>Primera publicación {ahora ? tiempoRelativo(A.publicado_ts, ahora).toLowerCase() : ''}</span>
-          {A.cables_agencia > 0 ? <span className="pill wire">{A.cables_agencia} cables de agencia</span> : null}
+          {A.cables_agencia > 0 ? <span className="pill wire">{contar(A.cables_agencia, 'cable de agencia', 'cables de agencia')}</span> : null}
           {puntoCiego ? <span className="pill blindspot">{puntoCiego}</span> : null}
         </div>
 
         {chips.length > 0 ? (
           <div className="detail-outlets-box">
             <div className="detail-outlets-label">
-              Elige qué medio leer ({A.medios_count} {A.medios_count === 1 ? 'medio' : 'medios'}) — clic abre la nota
+              Elige qué medio leer ({contar(A.medios_count, 'medio', 'medios')}) — clic abre la nota
               directa
             </div>
             <div className="story-outlets">
@@ -332,7 +333,7 @@ function VistaHistoria({
             </button>
           ) : null}
           <a className="btn" href="#titulares">
-            📰 Ver {A.articulos} titulares
+            📰 Ver {contar(A.articulos, 'titular', 'titulares')}
           </a>
           <button type="button" className="btn" onClick={() => setShareOpen(true)}>
             📤 Compartir

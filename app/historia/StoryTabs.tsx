@@ -27,6 +27,7 @@ import {
 } from '../lib/historia';
 import { FORMATOS, infoPropiedad } from '../lib/vocabulario';
 import { useMirvale } from '../lib/estado';
+import { contar, formaDe } from '../lib/numero';
 import { openExternal, textoError } from '../lib/shell';
 import { BiasBar } from '../components/Barras';
 import { FactualidadPill, FormatoPill, SesgoPill } from '../components/Pills';
@@ -176,7 +177,7 @@ export function StoryTabs({ historia, mediosMap }: { historia: Historia; mediosM
             etiqueta="Cobertura"
             subtitulo="Coverage"
             descripcion="Volumen de cobertura, redacción propia vs. cable de agencia y evolución en 24 h."
-            derecha={<span className="pill neutral">{historia.articulos} artículos</span>}
+            derecha={<span className="pill neutral">{contar(historia.articulos, 'artículo', 'artículos')}</span>}
           />
           <div className="stat-grid">
             <Cifra numero={historia.articulos} etiqueta="Artículos / Videos" />
@@ -187,7 +188,7 @@ export function StoryTabs({ historia, mediosMap }: { historia: Historia; mediosM
           <p className="chart-title">Publicaciones por franja horaria (últimas 24 h)</p>
           <div className="chart" role="img" aria-label="Artículos publicados en las últimas 24 horas">
             {barras.map((b) => (
-              <div key={b.etiqueta} className="chart-col" title={`${b.etiqueta}: ${b.valor} publicaciones`}>
+              <div key={b.etiqueta} className="chart-col" title={`${b.etiqueta}: ${contar(b.valor, 'publicación', 'publicaciones')}`}>
                 <div className="chart-bar" style={{ height: `${b.altura}%` }} />
               </div>
             ))}
@@ -205,7 +206,7 @@ export function StoryTabs({ historia, mediosMap }: { historia: Historia; mediosM
             etiqueta="Sesgo"
             subtitulo="Bias"
             descripcion="Distribución editorial en 5 niveles de los medios que cubren esta noticia."
-            derecha={<span className="pill neutral">{cobertura.total} medios</span>}
+            derecha={<span className="pill neutral">{contar(cobertura.total, 'medio', 'medios')}</span>}
           />
           <div className="stat-grid stat-grid-3">
             {cobertura.filas.map((f) => (
@@ -276,7 +277,7 @@ export function StoryTabs({ historia, mediosMap }: { historia: Historia; mediosM
             etiqueta="Propiedad"
             subtitulo="Ownership"
             descripcion="Propietarios últimos de los medios que cubren esta historia."
-            derecha={<span className="pill neutral">{prop.propietariosDistintos} dueños</span>}
+            derecha={<span className="pill neutral">{contar(prop.propietariosDistintos, 'dueño', 'dueños')}</span>}
           />
           <div className="stat-grid stat-grid-3">
             <Cifra numero={prop.propietariosDistintos} etiqueta="Propietarios" />
@@ -336,7 +337,7 @@ export function StoryTabs({ historia, mediosMap }: { historia: Historia; mediosM
           etiqueta="Titulares y enlaces"
           subtitulo="Articles"
           descripcion="Usa 'Leer en Zelvra' para abrir con tu suscripción guardada, o 'Leer traducido' con traducción integrada para artículos en otro idioma."
-          derecha={<span className="pill neutral">{filtrados.length} titulares</span>}
+          derecha={<span className="pill neutral">{contar(filtrados.length, 'titular', 'titulares')}</span>}
         />
         <GrupoChips
           etiqueta="Filtrar titulares por espectro"
@@ -444,7 +445,8 @@ export function StoryTabs({ historia, mediosMap }: { historia: Historia; mediosM
         )}
         {corteTitulares.ocultos > 0 ? (
           <button type="button" className="btn btn-sm" onClick={() => setAllHeadlines(true)}>
-            Ver los {corteTitulares.ocultos} titulares restantes (total {filtrados.length})
+            Ver {formaDe(corteTitulares.ocultos, 'el', 'los')}{' '}
+            {contar(corteTitulares.ocultos, 'titular restante', 'titulares restantes')} (total {filtrados.length})
           </button>
         ) : corteTitulares.recortable ? (
           <button type="button" className="btn btn-sm" onClick={() => setAllHeadlines(false)}>

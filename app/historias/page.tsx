@@ -2,6 +2,7 @@
 
 import { useMemo, useState } from 'react';
 import { useMirvale } from '../lib/estado';
+import { contar } from '../lib/numero';
 import { FORMATOS, REGIONES } from '../lib/vocabulario';
 import { conjuntoRegion, slugsFavoritos } from '../lib/portada';
 import { vistaHistorias } from '../lib/listas';
@@ -89,7 +90,7 @@ export default function HistoriasPage() {
       </div>
 
       <p className="count-note list-note">
-        Mostrando {vista.length} de {historias.length} historias
+        Mostrando {vista.length} de {contar(historias.length, 'historia', 'historias')}
       </p>
       <ListaHistorias
         historias={vista}

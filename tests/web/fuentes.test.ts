@@ -282,6 +282,7 @@ describe('add wizard', () => {
     ['an official feed', ok(descubierto()), 'discover-ok', '✅ Medio compatible · RSS oficial detectado', '12 titulares encontrados', false],
     ['a Google News fallback', ok(GOOGLE_NEWS), 'discover-warn', '⚠️ Sin RSS propio — compatible vía Google News', '8 titulares encontrados', false],
     ['a YouTube channel', ok(YOUTUBE), 'discover-ok', '✅ Canal de YouTube compatible', '15 titulares encontrados', false],
+    ['a feed with one headline', ok(descubierto({ sample_count: 1, sample_titles: ['Temuco amplía su ciclovía'] })), 'discover-ok', '✅ Medio compatible · RSS oficial detectado', '1 titular encontrado', false],
     ['a site without any feed', ok(SIN_FEED), 'discover-err', '❌ No se puede leer este sitio automáticamente', null, true],
   ])('shows the result box for %s', async (_caso, respuesta, clase, titulo, pildora, fallido) => {
     const page = await fuentes({ answers: { discover_outlet: [respuesta] } });

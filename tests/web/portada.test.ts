@@ -66,11 +66,11 @@ describe('front page', () => {
   it('fills the side panels and the frame from the snapshot', async () => {
     const page = await portada();
     expect(await page.locator('.topbar').textContent()).toContain(
-      'Punto ciego hoy: 1 historias cubiertas por un solo lado del espectro',
+      'Punto ciego hoy: 1 historia cubierta por un solo lado del espectro',
     );
     await expect.poll(() => page.locator('.topbar-date').textContent()).toMatch(/^Actualizado hace 2 min · \S/);
     expect(await page.locator('.site-footer').textContent()).toContain(
-      'Zelvra v1.2 · 8 medios activos (Chile Regional, Américas y Mundo) · 5 historias · 1 suscripciones · Base local: 5120 KB (retención 5 días)',
+      'Zelvra v1.2 · 8 medios activos (Chile Regional, Américas y Mundo) · 5 historias · 1 suscripción · Base local: 5120 KB (retención 5 días)',
     );
     const espectro = page.locator('.aside-card', { hasText: 'El espectro de hoy' });
     // 12 mentions: 4 left, 4 centre, 4 right; the earlier group wins the tie.
