@@ -5,7 +5,9 @@ export default function NoEncontrado() {
     <div className="page-head">
       <h1 className="page-title">Página no encontrada</h1>
       <p className="page-sub">
-        <Link href="/">Volver a la portada</Link>
+        <Link href="/" className="text-link">
+          Volver a la portada
+        </Link>
       </p>
     </div>
   );

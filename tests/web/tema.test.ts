@@ -161,8 +161,21 @@ describe('links in running text', () => {
     await guia.getByRole('heading', { name: 'Cómo usar Zelvra' }).waitFor();
     const fuente = await abrir(h, '/fuente/?slug=no-existe', { colorScheme: tema, shell: { answers: { get_snapshot: [ok(snapshot())] } } });
     await fuente.getByText('Medio no encontrado.').waitFor();
-    const todos = [...(await enlaces(guia, '.guide-list a')), ...(await enlaces(fuente, '.empty a'))];
-    expect(todos.map((e) => e.texto)).toEqual(['Punto ciego', 'Fuentes', 'Ajustes', 'Ajustes → Inteligencia Artificial', 'Volver a Fuentes']);
+    const perdida = await abrir(h, '/404/', { colorScheme: tema });
+    await perdida.getByRole('heading', { name: 'Página no encontrada' }).waitFor();
+    const todos = [
+      ...(await enlaces(guia, '.guide-list a')),
+      ...(await enlaces(fuente, '.empty a')),
+      ...(await enlaces(perdida, '.page-sub a')),
+    ];
+    expect(todos.map((e) => e.texto?.trim())).toEqual([
+      'Punto ciego',
+      'Fuentes',
+      'Ajustes',
+      'Ajustes → Inteligencia Artificial',
+      'Volver a Fuentes',
+      'Volver a la portada',
+    ]);
     for (const e of todos) {
       expect(e).toMatchObject({ subrayado: 'underline', distinto: true });
       expect(e.contraste).toBeGreaterThanOrEqual(4.5);
