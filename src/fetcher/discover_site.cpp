@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_set>
 
 #include "fetcher/discovery_steps.h"
 #include "text/unicode.h"
@@ -40,15 +41,6 @@ GoogleNewsLocale google_news_locale(std::string_view region, std::string_view la
   return kChile;
 }
 
-// What the page and the steps after it found out about the site.
-struct SiteFindings {
-  bool page_loaded = false;
-  std::string name;
-  std::string description;
-  std::string language;
-  std::vector<std::string> declared_feeds;
-};
-
 // The first `max_bytes` of `text`, shortened to end on a character boundary.
 std::string_view head_of(std::string_view text, size_t max_bytes) {
   if (text.size() <= max_bytes) return text;
@@ -61,6 +53,8 @@ std::string lower_attr(std::string_view tag, std::string_view name) {
   auto value = html_attr(tag, name);
   return value ? to_lower(*value) : std::string();
 }
+
+}  // namespace
 
 void read_head(const Context& ctx, std::string_view head, std::string_view final_url, SiteFindings& site) {
   const re2::StringPiece text(head.data(), head.size());
@@ -97,6 +91,8 @@ void read_head(const Context& ctx, std::string_view head, std::string_view final
   }
 
   const auto page_url = Url::parse(final_url);
+  // The declared list in document order, and the same addresses in a set to find repeats in.
+  std::unordered_set<std::string> declared(site.declared_feeds.begin(), site.declared_feeds.end());
   each_tag(LINK_TAG_RE(), [&](std::string_view link) {
     const std::string rel = lower_attr(link, "rel");
     const std::string type = lower_attr(link, "type");
@@ -108,10 +104,11 @@ void read_head(const Context& ctx, std::string_view head, std::string_view final
     if (!page_url) return;
     auto resolved = Url::parse(*href, *page_url);
     if (!resolved) return;
-    auto& feeds = site.declared_feeds;
-    if (std::find(feeds.begin(), feeds.end(), resolved->href()) == feeds.end()) feeds.push_back(resolved->href());
+    if (declared.insert(resolved->href()).second) site.declared_feeds.push_back(resolved->href());
   });
 }
+
+namespace {
 
 // S1 to S3: the page, which may itself be a feed. Answers the summary when it is one.
 std::optional<FeedSummary> read_page(Context& ctx, SiteFindings& site) {

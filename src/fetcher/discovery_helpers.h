@@ -56,7 +56,9 @@ std::optional<FeedSummary> summarize_feed(std::string_view bytes);
 
 // The value of attribute `name` in the tag text (double-, single-quoted or bare), trimmed and
 // cleaned; nothing when absent or blank. The name is matched without case and needs a word
-// boundary only before it, so "name" also matches in "data-name=".
+// boundary only before it, so "name" also matches in "data-name=". The names discovery reads
+// ("property", "name", "content", "rel", "type", "href") use patterns compiled once; any other name
+// compiles its pattern on every call, which costs milliseconds.
 std::optional<std::string> html_attr(std::string_view tag, std::string_view name);
 
 // An outlet name from a page title: the part before " | ", " — " and " - " when it is 2 to 48

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fetcher/discovery.h"
 #include "net/url.h"
@@ -25,6 +26,19 @@ struct Context {
   HttpClient client;
   DiscoverResult result;  // checks collected so far
 };
+
+// What a site's page and the steps after it found out about the site.
+struct SiteFindings {
+  bool page_loaded = false;
+  std::string name;
+  std::string description;
+  std::string language;
+  std::vector<std::string> declared_feeds;
+};
+
+// The language, name, description and declared feeds that the head of a site's page states, over
+// what `site` holds; `final_url` is the page's address after redirects.
+void read_head(const Context& ctx, std::string_view head, std::string_view final_url, SiteFindings& site);
 
 // scheme "://" host [":" port]: the port stays when the address names a non-default one.
 std::string base_address(const Url& url, std::string_view host);
