@@ -166,7 +166,7 @@ export function StoryCard({
                 onClick={() => leer(e)}
               >
                 <span className={`dot ${infoSesgo(e.sesgo).clase}`} aria-hidden="true" />
-                {e.nombre}
+                <span className="outlet-chip-name">{e.nombre}</span>
                 {e.formato === 'video' ? <span>▶</span> : null}
                 <MarcaPago enlace={e} />
               </button>

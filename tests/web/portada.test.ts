@@ -120,6 +120,36 @@ describe('front page', () => {
     expect(await llamadas(page, 'open_reader')).toEqual([]);
   });
 
+  it.each([1280, 900])('cuts a long outlet name in a card chip with its marks still shown, at %i px', async (ancho) => {
+    const snap = diaDeNoticias(ahora());
+    const largo = 'La Prensa Austral (Magallanes y Antártica Chilena)';
+    snap.medios = snap.medios.map((m) => (m.slug === 'el-derechista' ? { ...m, nombre: largo } : m));
+    const page = await abrir(h, '/', { viewport: { width: ancho, height: 860 }, shell: { answers: { get_snapshot: [ok(snap)] } } });
+    const chip = page.locator('.story-card.lead .outlet-chip', { hasText: 'La Prensa Austral' });
+    await chip.waitFor();
+    const cajas = await chip.evaluate((c) => {
+      const caja = c.getBoundingClientRect();
+      const cs = getComputedStyle(c);
+      const dentro = { izq: caja.left + parseFloat(cs.paddingLeft) - 0.5, der: caja.right - parseFloat(cs.paddingRight) + 0.5 };
+      const nombre = c.querySelector('.outlet-chip-name') as HTMLElement;
+      return {
+        ancho: caja.width,
+        hijos: [...c.children].map((e) => {
+          const r = e.getBoundingClientRect();
+          return { texto: e.textContent, dentro: r.left >= dentro.izq && r.right <= dentro.der && r.width > 0 };
+        }),
+        cortado: nombre.scrollWidth > nombre.clientWidth,
+        puntos: getComputedStyle(nombre).textOverflow,
+      };
+    });
+    expect(cajas.ancho).toBeLessThanOrEqual(240);
+    expect(cajas.hijos.map((x) => x.texto)).toEqual(['', largo, '🔒']);
+    for (const x of cajas.hijos) expect(x.dentro).toBe(true);
+    expect(cajas).toMatchObject({ cortado: true, puntos: 'ellipsis' });
+    // The whole name stays in the chip's tooltip.
+    expect(await chip.getAttribute('title')).toContain(largo);
+  });
+
   it('shows titles and names containing markup as plain text', async () => {
     const titulo = '<img src=x onerror="window.__inyectado=1"><b>Negrita</b> & "comillas"';
     const nombre = '<i>Medio</i>';
