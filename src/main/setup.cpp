@@ -1,7 +1,13 @@
 #include "main/setup.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -11,6 +17,7 @@
 #include "core/records_json.h"
 #include "storage/schema.h"
 #include "platform/folders.h"
+#include "platform/unique_fd.h"
 
 namespace zelvra {
 namespace {
@@ -47,6 +54,31 @@ int64_t count_or_zero(Connection& conn, std::string_view sql) {
   return n ? *n : 0;
 }
 
+// Makes one of the database's files private to us: when absent and `create` is set, it is made
+// empty with mode 0600 (SQLite gives its -wal and -shm the mode of the main file, and takes an
+// empty file for a new database); one that exists must be ours and, when it is a regular file, is
+// set to 0600 without following a link. A link or folder of ours is left as it is, for the open
+// to use or refuse as it always has.
+Status protect_db_file(const fs::path& file, bool create) {
+  const auto failed = [&file](std::string_view what) {
+    const int err = errno;
+    return Error{std::string(what) + " " + file.string() + ": " + std::strerror(err)};
+  };
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0) {
+    if (errno != ENOENT) return failed("No se pudo leer");
+    if (!create) return {};
+    UniqueFd fd(::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd || ::fchmod(fd.get(), 0600) != 0) return failed("No se pudo crear");
+    return {};
+  }
+  if (st.st_uid != ::geteuid()) return Error{"La base de datos pertenece a otro usuario: " + file.string()};
+  if (!S_ISREG(st.st_mode) || (st.st_mode & 07777) == 0600) return {};
+  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd || ::fchmod(fd.get(), 0600) != 0) return failed("No se pudo proteger");
+  return {};
+}
+
 }  // namespace
 
 Status insert_medio(Connection& conn, const Medio& m) { return write_medio(conn, m, OnSlugConflict::Keep); }
@@ -79,12 +111,19 @@ void seed_favoritos(Connection& conn) {
 }
 
 Result<AppState> prepare_database(const fs::path& data_dir) {
-  std::error_code ec;
-  fs::create_directories(data_dir, ec);
-  if (ec) return fatal("Error creando directorio: " + ec.message());
+  constexpr std::string_view kFolderFailed = "Error creando directorio: ";
+  if (const fs::path parent = data_dir.parent_path(); !parent.empty()) {
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    if (ec) return fatal(std::string(kFolderFailed) + "No se pudo crear " + parent.string() + ": " + ec.message());
+  }
+  if (Status s = ensure_private_dir(data_dir); !s) return fatal(std::string(kFolderFailed) + s.error());
 
   const fs::path db_path = data_dir / kDbFileName;
   migrate_legacy_db(data_dir, db_path);
+  for (std::string_view suffix : {"", "-wal", "-shm"}) {
+    if (Status s = protect_db_file(db_path.string() + std::string(suffix), suffix.empty()); !s) return fatal(s.error());
+  }
 
   {
     Result<Connection> conn = open_db(db_path);

@@ -3,17 +3,22 @@
 // favourites.
 //
 // prepare_database does the work for an already resolved data folder, in order:
-//   1. create the folder and its parents;
+//   1. create the folder's missing parents, then the folder itself as a private one (0700; see
+//      ensure_private_dir: an open folder of ours is closed, another user's or a link is refused);
 //   2. when zelvra.db does not exist, copy mirvale.db from the sibling folder com.mirvale.noticias
 //      (errors ignored; see legacy_copy.h);
-//   3. open the database, run the schema (fatal on failure) and the column migrations (ignored);
-//   4. seed the catalogue with insert-if-absent (an insert failure is fatal), then rewrite every
+//   3. make zelvra.db private: created empty with mode 0600 when absent (its -wal and -shm then
+//      take that mode from it), or, with its existing -wal and -shm, set to 0600 without following
+//      a link; one owned by another user is refused;
+//   4. open the database, run the schema (fatal on failure) and the column migrations (ignored);
+//   5. seed the catalogue with insert-if-absent (an insert failure is fatal), then rewrite every
 //      catalogue subregion and the fixed corrections (ignored on failure);
-//   5. mark the default favourites once (ignored on failure).
+//   6. mark the default favourites once (ignored on failure).
 // It answers the AppState, or the fatal text the program ends with:
 //   No se pudo inicializar SQLite: "<step message>"
-// where the step message is "Error creando directorio: ...", "SQLite open error: ...",
-// "Error en migración SQLite: ..." or "Error insertando catálogo: ...".
+// where the step message is "Error creando directorio: ..." (naming the folder),
+// "La base de datos pertenece a otro usuario: <file>", "No se pudo leer|crear|proteger <file>: ...",
+// "SQLite open error: ...", "Error en migración SQLite: ..." or "Error insertando catálogo: ...".
 #pragma once
 
 #include <array>

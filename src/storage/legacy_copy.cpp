@@ -99,6 +99,8 @@ void migrate_legacy_db(const fs::path& data_dir, const fs::path& db_path) {
   if (!from) return;
 
   std::string pattern = (db_path.parent_path() / (db_path.filename().string() + ".copy-XXXXXX")).string();
+  // Made with mode 0600, so the copy is private before it holds a row (its journal and, once moved
+  // into place, its -wal and -shm take that mode from it).
   int fd = ::mkstemp(pattern.data());
   if (fd < 0) return;
   ::close(fd);

@@ -4,7 +4,8 @@
 // folder has a parent holding com.mirvale.noticias/mirvale.db: the older database is copied with
 // SQLite's backup API (so rows that sit only in its write-ahead log come along) into a temporary
 // file beside `db_path`, which is then moved into place without replacing anything that appeared
-// there meanwhile. The older database is opened read-only and never changed. Every failure is
+// there meanwhile; the copy is readable and writable by the user alone (0600) from its creation
+// on. The older database is opened read-only and never changed. Every failure is
 // ignored: the caller then opens or creates whatever is at `db_path`.
 #pragma once
 

@@ -2,6 +2,8 @@
 #include "main/setup.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -29,12 +31,18 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using ::testing::UnorderedElementsAreArray;
 
+struct SqliteCloser {
+  void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+
 // A scratch parent folder holding the data folder (com.zelvra.noticias, not created) and the
 // older sibling (com.mirvale.noticias).
 class SetupTest : public ::testing::Test {
  public:
   fs::path db_path() const { return data_dir_ / "zelvra.db"; }
   fs::path legacy_path() const { return legacy_dir_ / "mirvale.db"; }
+  fs::path wal_path() const { return data_dir_ / "zelvra.db-wal"; }
+  fs::path shm_path() const { return data_dir_ / "zelvra.db-shm"; }
 
   AppState start() {
     Result<AppState> r = prepare_database(data_dir_);
@@ -82,6 +90,7 @@ class SetupTest : public ::testing::Test {
   testing::TempDir root_;
   fs::path data_dir_ = root_ / "com.zelvra.noticias";
   fs::path legacy_dir_ = root_ / "com.mirvale.noticias";
+  std::unique_ptr<sqlite3, SqliteCloser> writer_;  // a connection a case keeps open through set-up
 };
 
 std::vector<std::string> default_favourites() {
@@ -178,10 +187,6 @@ constexpr const char* kOlderSchema =
     "INSERT INTO medios VALUES ('biobiochile', 'Radio Bío-Bío', 'BB', 'Chile', 'chile', 'es', 'radio', "
     "'derecha', 'alta', 'familiar', 'Yo', 'https://www.biobiochile.cl', '[]', NULL, '{}', 0, 1, 1, 'd.', 'f');";
 
-struct SqliteCloser {
-  void operator()(sqlite3* db) const { sqlite3_close(db); }
-};
-
 TEST_F(SetupTest, OlderDatabaseIsCarriedOverWithRowsStillInItsLog) {
   fs::create_directories(legacy_dir_);
   exec(legacy_path(), kOlderSchema);
@@ -241,12 +246,18 @@ TEST_F(SetupTest, EachFatalStepEndsWithItsText) {
   struct Case {
     const char* name;
     std::function<void(SetupTest&)> arrange;
-    const char* expected_start;
+    std::string expected_start;
   };
   const Case cases[] = {
       {"folder path is a file",
        [](SetupTest& t) { std::ofstream(t.data_dir_) << "x"; },
-       "No se pudo inicializar SQLite: \"Error creando directorio: "},
+       "No se pudo inicializar SQLite: \"Error creando directorio: No es una carpeta: " + data_dir_.string() + "\""},
+      {"folder path is a link to a folder",
+       [](SetupTest& t) {
+         fs::create_directory(t.root_ / "elsewhere");
+         fs::create_directory_symlink(t.root_ / "elsewhere", t.data_dir_);
+       },
+       "No se pudo inicializar SQLite: \"Error creando directorio: No es una carpeta: " + data_dir_.string() + "\""},
       {"database path is a folder",
        [](SetupTest& t) { fs::create_directories(t.db_path()); },
        "No se pudo inicializar SQLite: \"SQLite open error: "},
@@ -275,6 +286,124 @@ TEST_F(SetupTest, EachFatalStepEndsWithItsText) {
     EXPECT_THAT(r.error(), StartsWith(c.expected_start));
     EXPECT_EQ(r.error().back(), '"');
   }
+}
+
+// Sets the process's file mode mask for a test and puts the earlier one back: under the usual 022
+// a folder or file made with the default modes comes out open to everyone.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : before_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(before_); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  mode_t before_;
+};
+
+// The data folder and the database files end up usable by the user alone, whatever set-up found;
+// the -wal and -shm are checked where they exist after set-up (a writer still holds them open) and
+// again once a connection has written through the log.
+TEST_F(SetupTest, DataFolderAndDatabaseFilesArePrivate) {
+  const ScopedUmask mask(022);
+  struct Case {
+    const char* name;
+    std::function<void(SetupTest&)> arrange;
+  };
+  const Case cases[] = {
+      {"first start", [](SetupTest&) {}},
+      {"folder of ours 0755", [](SetupTest& t) { ASSERT_EQ(::mkdir(t.data_dir_.c_str(), 0755), 0); }},
+      {"folder of ours 0777, database of ours 0644",
+       [](SetupTest& t) {
+         t.start();
+         ASSERT_EQ(::chmod(t.data_dir_.c_str(), 0777), 0);
+         ASSERT_EQ(::chmod(t.db_path().c_str(), 0644), 0);
+       }},
+      {"database 0644 whose -wal and -shm 0644 a writer holds open",
+       [](SetupTest& t) {
+         t.start();
+         ASSERT_EQ(::chmod(t.data_dir_.c_str(), 0755), 0);
+         ASSERT_EQ(::chmod(t.db_path().c_str(), 0644), 0);
+         sqlite3* raw = nullptr;
+         ASSERT_EQ(sqlite3_open(t.db_path().c_str(), &raw), SQLITE_OK);
+         t.writer_.reset(raw);
+         ASSERT_EQ(sqlite3_exec(raw,
+                                "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                                "UPDATE medios SET nombre = 'Escrito' WHERE slug = 'npr';",
+                                nullptr, nullptr, nullptr),
+                   SQLITE_OK);
+         ASSERT_EQ(testing::file_mode(t.wal_path()), 0644u);
+         ASSERT_EQ(testing::file_mode(t.shm_path()), 0644u);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove_all(data_dir_, ec);
+    c.arrange(*this);
+
+    start();
+    EXPECT_EQ(testing::file_mode(data_dir_), 0700u);
+    EXPECT_EQ(testing::file_mode(db_path()), 0600u);
+    for (const fs::path& companion : {wal_path(), shm_path()}) {
+      if (fs::exists(companion)) {
+        EXPECT_EQ(testing::file_mode(companion), 0600u) << companion;
+      }
+    }
+
+    Connection conn = connect(db_path());
+    ASSERT_TRUE(conn.exec("UPDATE medios SET nombre = 'Otra vez' WHERE slug = 'npr'"));
+    EXPECT_EQ(testing::file_mode(db_path()), 0600u);
+    EXPECT_EQ(testing::file_mode(wal_path()), 0600u);
+    EXPECT_EQ(testing::file_mode(shm_path()), 0600u);
+    writer_.reset();
+  }
+}
+
+// A folder or database file of another user is refused, not used and not changed. Only root can
+// give a file to another user, so as an ordinary user these cases cannot be set up.
+TEST_F(SetupTest, DataFolderOrDatabaseOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a file owned by another user needs root";
+  struct Case {
+    const char* name;
+    std::function<void(SetupTest&)> arrange;
+    fs::path theirs;
+    std::string expected;
+  };
+  const std::string prefix = "No se pudo inicializar SQLite: \"";
+  const Case cases[] = {
+      {"data folder",
+       [](SetupTest& t) { ASSERT_EQ(::mkdir(t.data_dir_.c_str(), 0755), 0); },
+       data_dir_,
+       prefix + "Error creando directorio: La carpeta pertenece a otro usuario: " + data_dir_.string() + "\""},
+      {"database", [](SetupTest& t) { t.start(); }, db_path(),
+       prefix + "La base de datos pertenece a otro usuario: " + db_path().string() + "\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove_all(data_dir_, ec);
+    c.arrange(*this);
+    ASSERT_EQ(::chown(c.theirs.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(c.theirs.c_str(), 0755), 0);
+
+    Result<AppState> r = prepare_database(data_dir_);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), c.expected);
+    EXPECT_EQ(testing::file_mode(c.theirs), 0755u);
+  }
+}
+
+// The copy of the older database is private from its creation, before set-up makes it so.
+TEST_F(SetupTest, OlderDatabaseCopyIsPrivate) {
+  const ScopedUmask mask(022);
+  fs::create_directories(legacy_dir_);
+  exec(legacy_path(), kOlderSchema);
+  ASSERT_EQ(::mkdir(data_dir_.c_str(), 0700), 0);
+
+  migrate_legacy_db(data_dir_, db_path());
+  EXPECT_EQ(testing::file_mode(db_path()), 0600u);
+  EXPECT_EQ(one(db_path(), "SELECT nombre FROM medios WHERE slug = 'biobiochile'"), "Radio Bío-Bío");
 }
 
 TEST_F(SetupTest, FailedInsertLeavesEarlierOutletsAndSkipsTheRest) {
