@@ -40,6 +40,9 @@ struct CipherCtxFree {
 };
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
 
+// "<file>: <system reason>", the tail of a key file message that has a reason from the system.
+std::string with_reason(const std::filesystem::path& file, int err) { return file.string() + ": " + std::strerror(err); }
+
 const unsigned char* bytes_of(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
 enum class KeyFile { Loaded, Missing };
@@ -55,17 +58,17 @@ Result<KeyFile> load_master_key(const std::filesystem::path& file, MasterKey& ke
     const int err = errno;
     if (err == ENOENT) return KeyFile::Missing;
     if (err == ELOOP) return Error{"La clave maestra es un enlace y no se usa: " + file.string()};
-    return Error{"No se pudo leer la clave maestra: " + std::string(std::strerror(err))};
+    return Error{"No se pudo leer la clave maestra: " + with_reason(file, err)};
   }
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) {
-    return Error{"No se pudo leer la clave maestra: " + std::string(std::strerror(errno))};
+    return Error{"No se pudo leer la clave maestra: " + with_reason(file, errno)};
   }
   if (!S_ISREG(st.st_mode)) return Error{"La clave maestra no es un archivo normal: " + file.string()};
   if (st.st_uid != ::geteuid()) return Error{"La clave maestra pertenece a otro usuario: " + file.string()};
   if (st.st_size != static_cast<off_t>(kKeySize)) return Error{"La clave maestra está dañada: " + file.string()};
   if ((st.st_mode & 07777 & ~0600) != 0 && ::fchmod(fd.get(), 0600) != 0) {
-    return Error{"No se pudo proteger la clave maestra: " + std::string(std::strerror(errno))};
+    return Error{"No se pudo proteger la clave maestra: " + with_reason(file, errno)};
   }
   if (!read_all(fd.get(), key.bytes.data(), key.bytes.size())) {
     return Error{"No se pudo leer la clave maestra: " + file.string()};
@@ -85,14 +88,14 @@ Status create_master_key(const std::filesystem::path& dir, const std::filesystem
   }
   std::string tmpl = (dir / "master.key.XXXXXX").string();
   UniqueFd fd(::mkostemp(tmpl.data(), O_CLOEXEC));  // O_EXCL, mode 0600
-  if (!fd) return Error{"No se pudo crear la clave maestra: " + std::string(std::strerror(errno))};
+  if (!fd) return Error{"No se pudo crear la clave maestra: " + with_reason(file, errno)};
   const std::filesystem::path tmp(tmpl);
   const bool written = ::fchmod(fd.get(), 0600) == 0 && write_all(fd.get(), key.bytes.data(), key.bytes.size()) &&
                        ::fsync(fd.get()) == 0 && fd.close() == 0;
   if (!written) {
     const int err = errno;
     ::unlink(tmp.c_str());
-    return Error{"No se pudo escribir la clave maestra: " + std::string(std::strerror(err))};
+    return Error{"No se pudo escribir la clave maestra: " + with_reason(file, err)};
   }
   const int linked = ::link(tmp.c_str(), file.c_str());
   const int err = errno;
@@ -103,7 +106,7 @@ Status create_master_key(const std::filesystem::path& dir, const std::filesystem
     if (!theirs) return Error{theirs.error()};
     if (*theirs == KeyFile::Loaded) return {};
   }
-  return Error{"No se pudo guardar la clave maestra: " + std::string(std::strerror(err))};
+  return Error{"No se pudo guardar la clave maestra: " + with_reason(file, err)};
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ class KeyProtector {
   static Result<KeyProtector> for_user(const EnvLookup& env);
 
   // The stored form of `secret`. Creates the master key when there is none yet; two processes doing
-  // so at once end up with the same key. A refused key file is an error naming it.
+  // so at once end up with the same key. A key file that is refused, or cannot be read, made private
+  // or written, is an error naming it, with the system's reason where there is one.
   Result<std::string> protect(std::string_view secret) const;
 
   // The secret of a stored form, or nothing when `stored` is not one or does not decrypt with this

@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <thread>
 #include <vector>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/unique_fd.h"
 #include "support/temp_dir.h"
 #include "text/base64.h"
 
@@ -117,6 +122,7 @@ TEST(KeyProtection, RefusesWhatIsNotAKeyFileOfOurOwn) {
     const char* label;
     std::function<void(const std::filesystem::path&)> make;
     std::string reason;
+    std::string system_reason = {};  // after the file's name, when the system gave one
   } cases[] = {
       {"enlace a una clave válida", [&](const auto& f) { std::filesystem::create_symlink(real_key, f); },
        "La clave maestra es un enlace y no se usa: "},
@@ -127,6 +133,17 @@ TEST(KeyProtection, RefusesWhatIsNotAKeyFileOfOurOwn) {
       {"fifo", [](const auto& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
        "La clave maestra no es un archivo normal: "},
       {"tamaño equivocado", [](const auto& f) { std::ofstream(f) << "corta"; }, "La clave maestra está dañada: "},
+      {"socket",
+       [](const auto& f) {
+         UniqueFd sock(::socket(AF_UNIX, SOCK_STREAM, 0));
+         ASSERT_TRUE(sock);
+         sockaddr_un addr{};
+         addr.sun_family = AF_UNIX;
+         ASSERT_LT(f.native().size(), sizeof(addr.sun_path));
+         std::strcpy(addr.sun_path, f.c_str());
+         ASSERT_EQ(::bind(sock.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)), 0);
+       },
+       "No se pudo leer la clave maestra: ", std::string(": ") + std::strerror(ENXIO)},
   };
   for (const auto& c : cases) {
     testing::TempDir cfg;
@@ -136,7 +153,7 @@ TEST(KeyProtection, RefusesWhatIsNotAKeyFileOfOurOwn) {
 
     auto refused = keys.protect("sk-secreto");
     ASSERT_FALSE(refused.ok()) << c.label;
-    EXPECT_EQ(refused.error(), c.reason + keys.master_key_file().string()) << c.label;
+    EXPECT_EQ(refused.error(), c.reason + keys.master_key_file().string() + c.system_reason) << c.label;
     EXPECT_EQ(keys.unprotect(*stored), std::nullopt) << c.label;
     EXPECT_EQ(testing::file_mode(keys.master_key_file()), mode_before) << c.label;
   }
