@@ -4,8 +4,7 @@ import { useEffect, useRef } from 'react';
 
 /**
  * While a dialog is open, Escape closes it and the page behind it stays still: the document does not
- * scroll until the dialog closes, when its own overflow setting and scroll position are back as they
- * were.
+ * scroll until the dialog closes, when its own overflow setting is back as it was.
  */
 export function useDialogo(abierto: boolean, onClose: () => void) {
   const cerrar = useRef(onClose);

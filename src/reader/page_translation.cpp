@@ -62,7 +62,8 @@ bool on_reader_navigation(const std::string& uri, const Endpoints& endpoints) {
     try {
       spawn([batch = std::move(*batch), endpoints] { translate_page_batch(batch, endpoints); });
     } catch (...) {
-      // No thread for it: the page completes the batch with its own texts after its time-out.
+      // No thread for it: no answer comes, so after its time-out the page counts every text of the
+      // batch as failed and leaves them as they are.
     }
   }
   return false;

@@ -27,8 +27,8 @@ using test::LoopbackServer;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// The key of the reported leak, with characters that JSON and addresses both escape, and a key
-// with a backslash, spaces and characters beyond ASCII and beyond U+FFFF.
+// A key with a slash, a plus and a double quote, characters that JSON and addresses escape, and a
+// key with a backslash, spaces and characters beyond ASCII and beyond U+FFFF.
 constexpr const char* kSlashKey = "sk-zq7/XK9+PL2\"M8w";
 constexpr const char* kWideKey = "clave con\\barra ñ😀";
 
