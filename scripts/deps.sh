@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 APT_PACKAGES=(
   build-essential cmake pkg-config
   libsqlite3-dev libcurl4-openssl-dev libssl-dev libpugixml-dev nlohmann-json3-dev
-  libre2-dev libicu-dev libbrotli-dev libwebkit2gtk-4.1-dev
+  libre2-dev libicu-dev libbrotli-dev libwebkit2gtk-4.1-dev libegl-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
   xvfb xauth dbus-x11 chromium nodejs npm
   # The pages use emoji for flags, formats and actions; without a colour emoji font they show as

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { pedirSnapshotInicial, tomarSnapshotInicial } from './arranque';
+import { AVISO_VISTA_RECARGADA, pedirSnapshotInicial, tomarAvisoRecuperacion, tomarSnapshotInicial } from './arranque';
 
 // A window with the shell's bridge and a document still being parsed.
 let listos: Array<() => void>;
@@ -61,5 +61,14 @@ describe('first snapshot of a page load', () => {
     pedirSnapshotInicial();
     expect(() => parsed()).not.toThrow();
     expect(tomarSnapshotInicial()).toBeNull();
+  });
+});
+
+describe('notice of a page loaded again after a failure', () => {
+  it('is owed once to a page the shell marked, and never to an ordinary load', () => {
+    expect(tomarAvisoRecuperacion()).toBeNull();
+    window.__zelvraRecuperada = true;
+    expect(tomarAvisoRecuperacion()).toBe(AVISO_VISTA_RECARGADA);
+    expect(tomarAvisoRecuperacion()).toBeNull();
   });
 });

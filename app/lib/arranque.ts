@@ -12,6 +12,8 @@ declare global {
   interface Window {
     /** The early request: undefined while not asked, null once the shared state has taken over. */
     __zelvraSnapshotInicial?: Promise<unknown> | null;
+    /** Set by the shell on a page it loaded again after the window's page process ended. */
+    __zelvraRecuperada?: boolean;
   }
 }
 
@@ -50,3 +52,13 @@ export function tomarSnapshotInicial(): Promise<unknown> | null {
 
 /** The head script's text. */
 export const SCRIPT_SNAPSHOT_INICIAL = `(${pedirSnapshotInicial.toString()})();`;
+
+/** The notice of a page that the shell loaded again after its page process ended. */
+export const AVISO_VISTA_RECARGADA = 'La vista se volvió a cargar tras un fallo del motor de páginas.';
+
+/** The notice owed to this page load, once: the text when the shell marked it as loaded again, else null. */
+export function tomarAvisoRecuperacion(): string | null {
+  if (typeof window === 'undefined' || !window.__zelvraRecuperada) return null;
+  window.__zelvraRecuperada = false;
+  return AVISO_VISTA_RECARGADA;
+}

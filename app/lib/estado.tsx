@@ -34,7 +34,7 @@ import {
 } from './sincronizacion';
 import { ahoraSegundos } from './calculos';
 import { aplicarTemaGuardado, CLAVE_TEMA, type Tema } from './tema';
-import { tomarSnapshotInicial } from './arranque';
+import { tomarAvisoRecuperacion, tomarSnapshotInicial } from './arranque';
 import { VideoModal, type Video } from '../components/VideoModal';
 import { Toast, type TonoToast } from '../components/Toast';
 
@@ -135,6 +135,12 @@ export function MirvaleProvider({ children }: { children: ReactNode }) {
   }, []);
 
   const cerrarToast = useCallback(() => setToast(null), []);
+
+  // A page the shell loaded again after its page process ended says so once.
+  useEffect(() => {
+    const aviso = tomarAvisoRecuperacion();
+    if (aviso) showToast(aviso);
+  }, [showToast]);
 
   const setRegionActiva = useCallback((region: string) => {
     setRegion(region);

@@ -47,9 +47,11 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   const auto* channel = static_cast<const BridgeChannel*>(data);
   try {
     auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-    Reply answer([pending](bool ok, std::string payload) {
+    Reply answer([pending, page = channel->page_life()](bool ok, std::string payload) {
       std::string envelope = bridge_envelope(ok, payload);
-      post_to_main([pending, envelope = std::move(envelope)] { pending->answer(envelope); });
+      post_to_main([pending, page, envelope = std::move(envelope)] {
+        if (!page.expired()) pending->answer(envelope);
+      });
     });
     GCharPtr json(jsc_value_to_json(value, 0));
     channel->receive(json ? json.get() : "", std::move(answer));
@@ -62,9 +64,11 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 }  // namespace
 
 BridgeChannel::BridgeChannel(std::unique_ptr<BridgeRouter> router, const std::string& page_script,
-                             std::function<bool()> page_is_app)
+                             std::function<bool()> page_is_app,
+                             std::function<std::weak_ptr<const PageLife>()> page_life)
     : router_(std::move(router)),
       page_is_app_(std::move(page_is_app)),
+      page_life_(std::move(page_life)),
       content_manager_(adopt_object(webkit_user_content_manager_new())) {
   WebKitUserContentManager* manager = content_manager_.get();
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandlerName, nullptr);

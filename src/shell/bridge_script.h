@@ -16,6 +16,10 @@ namespace zelvra {
 
 inline constexpr const char* kBridgeHandlerName = "zelvra";
 
+// Marks a page the shell loaded again after its page process ended, so the page can tell the user
+// (the pages read and clear `window.__zelvraRecuperada`). Runs after the page-side interface.
+inline constexpr const char* kRecoveredPageScript = "window.__zelvraRecuperada = true;";
+
 // The script for one run. `key` must be the hexadecimal key of make_bridge_key(); anything else
 // throws std::invalid_argument.
 std::string bridge_page_script(std::string_view key);

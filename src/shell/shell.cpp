@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdlib>
+#include <future>
 #include <vector>
 
 #include "platform/folders.h"
@@ -10,12 +12,16 @@
 #include "shell/bridge_key.h"
 #include "shell/bridge_script.h"
 #include "shell/downloads.h"
+#include "shell/gl_renderer.h"
 #include "shell/main_thread.h"
 #include "shell/navigation_policy.h"
 #include "shell/web_context.h"
 
 namespace zelvra {
 namespace {
+
+// The engine's switch to CPU painting, read by each page process when it starts.
+constexpr const char* kCpuPaintingVariable = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
 
 // The per-user data folder, as the set-up resolves it.
 std::filesystem::path data_folder() {
@@ -97,6 +103,11 @@ ShellBuilder& ShellBuilder::page_source(PageSource source) {
   return *this;
 }
 
+ShellBuilder& ShellBuilder::rendering(Rendering choice) {
+  rendering_ = choice;
+  return *this;
+}
+
 std::unique_ptr<Application> ShellBuilder::build(const AppConfig& config) {
   if (!gtk_init_check(nullptr, nullptr)) throw ShellError("no se pudo abrir la pantalla (GTK)");
   mark_main_thread();
@@ -113,6 +124,7 @@ Application::Application(ShellBuilder builder, const AppConfig& config)
   main_options_.height = config.main_window.height;
   main_options_.min_width = config.main_window.min_width;
   main_options_.min_height = config.main_window.min_height;
+  main_options_.recovered_script = kRecoveredPageScript;
   if (!builder_.pages_) builder_.pages_ = [](std::string_view path) { return find_page(path); };
 }
 
@@ -153,8 +165,23 @@ bool Application::allows_download(WebKitWebView* view, const std::string& uri) c
 
 void Application::start() {
   if (parts_) throw ShellError("the application has already started");
+  // Looking at the GL driver may take a while: it runs beside the set-up.
+  std::future<GlRenderer> renderer;
+  if (builder_.rendering_ == Rendering::automatic) renderer = std::async(std::launch::async, detect_gl_renderer);
   // Commands are served on this thread, so none can arrive before the set-up has finished.
   if (builder_.setup_) builder_.setup_();
+  bool cpu = builder_.rendering_ == Rendering::cpu;
+  if (renderer.valid()) {
+    try {
+      cpu = renderer.get() == GlRenderer::software;
+    } catch (...) {
+      cpu = false;  // the engine's own default
+    }
+  }
+  // Before the first page process starts: they take the setting from our environment.
+  if (cpu) setenv(kCpuPaintingVariable, "1", 0);
+  const char* painting = std::getenv(kCpuPaintingVariable);
+  cpu_painting_ = painting && std::string_view(painting) != "0";
 
   parts_ = std::make_unique<Parts>();
   const std::filesystem::path data = builder_.data_dir_ ? *builder_.data_dir_ : data_folder();
@@ -187,7 +214,9 @@ void Application::start() {
     });
     page_script += LinkOpener::page_script();
   }
-  parts_->bridge = std::make_unique<BridgeChannel>(std::move(router), page_script, [this] { return main_page_is_app(); });
+  parts_->bridge = std::make_unique<BridgeChannel>(
+      std::move(router), page_script, [this] { return main_page_is_app(); },
+      [this] { return parts_ && parts_->windows ? parts_->windows->page_life(main_label_) : std::weak_ptr<const PageLife>(); });
 
   set_default_icons();
   Windows::Extras extras;

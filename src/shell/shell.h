@@ -37,6 +37,12 @@ class ShellError : public std::runtime_error {
 
 class Application;
 
+// How the page processes paint. `cpu`: with the engine's CPU painting (its environment setting
+// WEBKIT_SKIA_ENABLE_CPU_RENDERING, which page processes inherit; a value the user set is kept).
+// `gpu`: the engine's default, GPU painting. `automatic`: `cpu` where this machine's GL is a
+// software one (shell/gl_renderer.h), `gpu` elsewhere. Figures behind the choice: bench/README.md.
+enum class Rendering { automatic, gpu, cpu };
+
 class ShellBuilder {
  public:
   ShellBuilder();
@@ -51,6 +57,8 @@ class ShellBuilder {
   ShellBuilder& download_dir(std::filesystem::path dir);
   // Where pages come from. Default: the embedded page table.
   ShellBuilder& page_source(PageSource source);
+  // Default: automatic.
+  ShellBuilder& rendering(Rendering choice);
 
   // Needs a display. Throws ShellError when the window system cannot be started.
   std::unique_ptr<Application> build(const AppConfig& config);
@@ -64,6 +72,7 @@ class ShellBuilder {
   std::optional<std::filesystem::path> data_dir_;
   std::optional<std::filesystem::path> download_dir_;
   PageSource pages_;
+  Rendering rendering_ = Rendering::automatic;
 };
 
 class Application {
@@ -85,6 +94,8 @@ class Application {
 
   Windows& windows();
   const std::string& main_label() const { return main_label_; }
+  // Whether the page processes paint with the CPU; known once start() has run.
+  bool paints_with_cpu() const { return cpu_painting_; }
 
  private:
   bool main_page_is_app() const;
@@ -95,6 +106,7 @@ class Application {
   ShellBuilder builder_;
   WindowOptions main_options_;
   std::string main_label_;
+  bool cpu_painting_ = false;
   std::unique_ptr<Parts> parts_;
 };
 

@@ -3,10 +3,13 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "net/url.h"
+#include "shell/failure_panel.h"
 #include "shell/gobject_ptr.h"
+#include "shell/page_recovery.h"
 
 namespace zelvra {
 
@@ -14,10 +17,25 @@ struct Windows::Entry {
   Windows* owner = nullptr;
   std::string label;
   GtkWidget* window = nullptr;  // a toplevel: GTK holds it until it is destroyed
+  GtkWidget* stack = nullptr;   // the window's child: the page, or the failure panel
   WebKitWebView* view = nullptr;
   GObjectPtr<WebKitUserContentManager> content_manager;
   Policy policy;
   bool sees_new_windows = false;
+
+  // The address last asked for, loaded again when the page process ended before WebKit knew any.
+  std::string address;
+  std::shared_ptr<PageLife> page_life = std::make_shared<PageLife>();
+  PageRecovery recovery;
+  guint reload_source = 0;  // a reload waiting for the main loop
+  std::string recovered_script;
+  // `recovered_script` while it waits for the reloaded document; removed once that has loaded.
+  WebKitUserScript* pending_script = nullptr;
+
+  ~Entry() {
+    if (reload_source) g_source_remove(reload_source);
+    if (pending_script) webkit_user_script_unref(pending_script);
+  }
 };
 
 namespace {
@@ -61,6 +79,103 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 void on_destroy(GtkWidget*, gpointer data) {
   auto* entry = static_cast<Windows::Entry*>(data);
   entry->owner->forget(entry);
+}
+
+constexpr const char* kPageChild = "pagina";
+constexpr const char* kFailureChild = "fallo";
+
+void show_page(Windows::Entry& entry) {
+  gtk_stack_set_visible_child_name(GTK_STACK(entry.stack), kPageChild);
+}
+
+// What the window showed: its current history entry (client-side route changes included; the view's
+// own address is blank once its page process has ended), else the address last asked for.
+std::string shown_address(const Windows::Entry& entry) {
+  WebKitBackForwardListItem* item =
+      webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(entry.view));
+  const char* uri = item ? webkit_back_forward_list_item_get_uri(item) : nullptr;
+  if (!uri || !*uri) uri = webkit_web_view_get_uri(entry.view);
+  return uri && *uri ? std::string(uri) : entry.address;
+}
+
+// Loads the window's page again in a new page process, with the one-off script that lets the page
+// know it came back.
+void reload_page(Windows::Entry& entry) {
+  if (!entry.recovered_script.empty() && !entry.pending_script) {
+    entry.pending_script =
+        webkit_user_script_new(entry.recovered_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(entry.content_manager.get(), entry.pending_script);
+  }
+  const std::string address = shown_address(entry);
+  show_page(entry);
+  webkit_web_view_load_uri(entry.view, address.c_str());
+}
+
+gboolean on_reload_due(gpointer data) {
+  auto* entry = static_cast<Windows::Entry*>(data);
+  entry->reload_source = 0;
+  reload_page(*entry);
+  return G_SOURCE_REMOVE;
+}
+
+void retry_after_failure(Windows::Entry& entry) {
+  entry.recovery.reset();
+  reload_page(entry);
+}
+
+void show_failure_panel(Windows::Entry& entry) {
+  if (entry.reload_source) {
+    g_source_remove(entry.reload_source);
+    entry.reload_source = 0;
+  }
+  if (!gtk_stack_get_child_by_name(GTK_STACK(entry.stack), kFailureChild)) {
+    GtkWidget* panel = make_failure_panel([e = &entry] { retry_after_failure(*e); });
+    gtk_stack_add_named(GTK_STACK(entry.stack), panel, kFailureChild);
+  }
+  gtk_stack_set_visible_child_name(GTK_STACK(entry.stack), kFailureChild);
+}
+
+PageEndReason end_reason(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return PageEndReason::memory_limit;
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      return PageEndReason::ended_by_program;
+    case WEBKIT_WEB_PROCESS_CRASHED:
+    default:
+      return PageEndReason::crashed;
+  }
+}
+
+void on_page_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* entry = static_cast<Windows::Entry*>(data);
+  try {
+    // Answers still on their way to the old page have nobody to reach now.
+    entry->page_life = std::make_shared<PageLife>();
+    const auto action = entry->recovery.after_end(PageRecovery::Clock::now());
+    const bool reload = action == PageRecovery::Action::reload;
+    const auto why = page_end_reason_text(end_reason(reason));
+    std::fprintf(stderr, "zelvra: la ventana '%s' perdió su proceso de página (%.*s); %s\n", entry->label.c_str(),
+                 static_cast<int>(why.size()), why.data(),
+                 reload ? "se vuelve a cargar" : "terminó varias veces seguidas, se muestra el aviso con Reintentar");
+    std::fflush(stderr);
+    if (!reload) {
+      show_failure_panel(*entry);
+    } else if (!entry->reload_source) {
+      // Not from inside WebKit's own signal: the reload starts a new process.
+      entry->reload_source = g_idle_add(on_reload_due, entry);
+    }
+  } catch (...) {
+  }
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* entry = static_cast<Windows::Entry*>(data);
+  if (event != WEBKIT_LOAD_FINISHED || !entry->pending_script) return;
+  webkit_user_content_manager_remove_script(entry->content_manager.get(), entry->pending_script);
+  webkit_user_script_unref(entry->pending_script);
+  entry->pending_script = nullptr;
 }
 
 void on_evaluated(GObject* source, GAsyncResult* result, gpointer data) {
@@ -118,6 +233,8 @@ std::optional<std::string> Windows::build(const WindowOptions& options, const Ex
   entry->owner = this;
   entry->label = options.label;
   entry->policy = extras.policy;
+  entry->address = *address;
+  entry->recovered_script = options.recovered_script;
   entry->sees_new_windows = extras.content_manager != nullptr;
   entry->content_manager = extras.content_manager ? ref_object(extras.content_manager)
                                                   : adopt_object(webkit_user_content_manager_new());
@@ -140,10 +257,14 @@ std::optional<std::string> Windows::build(const WindowOptions& options, const Ex
     limits.min_height = options.min_height;
     gtk_window_set_geometry_hints(window, nullptr, &limits, GDK_HINT_MIN_SIZE);
   }
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(entry->view));
+  entry->stack = gtk_stack_new();
+  gtk_stack_add_named(GTK_STACK(entry->stack), GTK_WIDGET(entry->view), kPageChild);
+  gtk_container_add(GTK_CONTAINER(window), entry->stack);
 
   Entry* raw = entry.get();
   g_signal_connect(entry->view, "decide-policy", G_CALLBACK(on_decide_policy), raw);
+  g_signal_connect(entry->view, "web-process-terminated", G_CALLBACK(on_page_process_ended), raw);
+  g_signal_connect(entry->view, "load-changed", G_CALLBACK(on_load_changed), raw);
   g_signal_connect(entry->window, "destroy", G_CALLBACK(on_destroy), raw);
   windows_.emplace(options.label, std::move(entry));
 
@@ -186,7 +307,25 @@ bool Windows::set_title(std::string_view label, const std::string& title) {
 bool Windows::navigate(std::string_view label, const std::string& url) {
   const auto address = window_address(url);
   if (!address) return false;
-  return apply(label, [&](Entry& e) { webkit_web_view_load_uri(e.view, address->c_str()); });
+  return apply(label, [&](Entry& e) {
+    e.address = *address;
+    if (showing_failure(label)) e.recovery.reset();  // a new request starts afresh
+    show_page(e);
+    webkit_web_view_load_uri(e.view, address->c_str());
+  });
+}
+
+std::weak_ptr<const PageLife> Windows::page_life(std::string_view label) const {
+  Entry* e = find_entry(windows_, label);
+  if (!e) return {};
+  return e->page_life;
+}
+
+bool Windows::showing_failure(std::string_view label) const {
+  Entry* e = find_entry(windows_, label);
+  if (!e) return false;
+  const char* shown = gtk_stack_get_visible_child_name(GTK_STACK(e->stack));
+  return shown && std::string_view(shown) == kFailureChild;
 }
 
 bool Windows::unminimize(std::string_view label) {

@@ -6,6 +6,12 @@
 // Every window has its own content manager, so a script or message handler given to one window
 // never reaches another. A window leaves the registry when it is destroyed; when the last one goes,
 // the registry tells its owner (the application then ends its event loop).
+//
+// A window outlives its page process: when that process ends (a crash, the memory limit, a kill),
+// a line goes to standard error and the window loads the address it showed again, with its scripts
+// and navigation rules as built. When the process ends a third time within a minute the window
+// stops reloading and shows a built-in panel (shell/failure_panel.h) whose "Reintentar" starts
+// afresh (shell/page_recovery.h).
 #pragma once
 
 #include <cstddef>
@@ -37,7 +43,14 @@ struct WindowOptions {
   std::string init_script;
   // Unset: every navigation goes on.
   NavigationHook on_navigation;
+  // Runs at the start of the first top-level document loaded after the window came back from the
+  // end of its page process, after `init_script`, so the page can tell the user. Empty: none.
+  std::string recovered_script;
 };
+
+// Lives as long as the page process a window's page runs in: a weak handle to it expires when that
+// process ends or the window goes, so an answer meant for that page can tell it has nobody to reach.
+struct PageLife {};
 
 // The answer of a script evaluation: ok with the result as JSON text ("null" when it has none), or
 // not ok with the error text.
@@ -68,6 +81,11 @@ class Windows {
 
   std::size_t count() const { return windows_.size(); }
   WebKitWebView* web_view(std::string_view label) const;
+
+  // The life of the page the window shows now; expired when there is no such window.
+  std::weak_ptr<const PageLife> page_life(std::string_view label) const;
+  // True while the window shows the failure panel instead of its page.
+  bool showing_failure(std::string_view label) const;
 
   // Called once each time the registry becomes empty.
   void on_last_closed(std::function<void()> callback) { on_last_closed_ = std::move(callback); }

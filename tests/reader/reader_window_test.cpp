@@ -222,6 +222,38 @@ TEST_F(ReaderWindowTest, SignInWindowInjectsNothing) {
                                    {"ad", true}}));
 }
 
+// What the reader injected into the page it shows, after a moment for the scripts to run.
+constexpr const char* kInjected = R"(
+    await new Promise((r) => setTimeout(r, 300));
+    return {
+      path: location.pathname,
+      bar: !!document.getElementById('zelvra-tr-bar'),
+      style: !!document.getElementById('zelvra-adblock-css'),
+      recovered: typeof window.__zelvraRecuperada,
+    };)";
+
+TEST_F(ReaderWindowTest, ReaderAndSignInWindowsComeBackWhenTheirPageProcessEnds) {
+  // A page in English, where the translation bar shows.
+  site_->page("/news", "<!doctype html><html lang=\"en\"><head><title>News</title></head>"
+                       "<body><article><p>The main story of the day in the paper.</p></article></body></html>");
+  ASSERT_TRUE(open_article("http://diario.test/news", "Uno", "el-diario", false).ok);
+  ASSERT_TRUE(reader_at("http://diario.test/news"));
+  const nlohmann::json article = {{"path", "/news"}, {"bar", true}, {"style", true}, {"recovered", "undefined"}};
+  ASSERT_EQ(in_reader(kInjected), article);
+  ASSERT_TRUE(end_page_process(kReader));
+  EXPECT_FALSE(app_->windows().showing_failure(kReader));
+  ASSERT_TRUE(reader_at("http://diario.test/news"));
+  EXPECT_EQ(in_reader(kInjected), article);  // ad blocking and the translation bar as before
+  EXPECT_EQ(reader_title(), "Lector Zelvra · 🛡️ · Uno");
+
+  ASSERT_TRUE(open_login("http://diario.test/login", "El Diario").ok);
+  ASSERT_TRUE(reader_at("http://diario.test/login"));
+  ASSERT_TRUE(end_page_process(kReader));
+  ASSERT_TRUE(reader_at("http://diario.test/login"));
+  EXPECT_EQ(in_reader(kInjected),
+            nlohmann::json({{"path", "/login"}, {"bar", false}, {"style", false}, {"recovered", "undefined"}}));
+}
+
 TEST_F(ReaderWindowTest, PageInTheReaderReachesNeitherCommandsNorAppPages) {
   ASSERT_TRUE(open_article("http://diario.test/uno", "Uno", nullptr, false).ok);
   ASSERT_TRUE(reader_at("http://diario.test/uno"));

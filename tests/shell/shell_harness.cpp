@@ -3,7 +3,11 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "commands/dispatcher.h"
@@ -109,6 +113,59 @@ bool ShellTest::wait_for_load(const std::string& label) {
     WebKitWebView* view = app_->windows().web_view(label);
     return view && !webkit_web_view_is_loading(view) && webkit_web_view_get_uri(view);
   });
+}
+
+namespace {
+
+void count_finished_load(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_FINISHED) ++*static_cast<int*>(data);
+}
+
+// Sends SIGKILL to every page process this test process started; false when there was none.
+bool kill_page_processes() {
+  bool killed = false;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    std::ifstream status(entry.path() / "status");
+    std::string line;
+    bool page_process = false;
+    pid_t parent = 0;
+    while (std::getline(status, line)) {
+      if (line.starts_with("Name:")) page_process = line.find("WebKitWebProces") != std::string::npos;
+      if (line.starts_with("PPid:")) parent = static_cast<pid_t>(std::atol(line.c_str() + 5));
+    }
+    if (page_process && parent == getpid()) {
+      killed = ::kill(static_cast<pid_t>(std::atol(entry.path().filename().c_str())), SIGKILL) == 0 || killed;
+    }
+  }
+  return killed;
+}
+
+}  // namespace
+
+bool ShellTest::after_next_load(const std::string& label, const std::function<void()>& action) {
+  WebKitWebView* view = app_->windows().web_view(label);
+  if (!view) return false;
+  int finished = 0;
+  const gulong handler = g_signal_connect(view, "load-changed", G_CALLBACK(count_finished_load), &finished);
+  action();
+  const bool done = pump_until([&] { return finished > 0 || app_->windows().showing_failure(label); });
+  g_signal_handler_disconnect(view, handler);
+  return done;
+}
+
+bool ShellTest::end_page_process(const std::string& label, bool kill) {
+  WebKitWebView* view = app_->windows().web_view(label);
+  if (!view) return false;
+  bool ended = true;
+  const bool back = after_next_load(label, [&] {
+    if (kill) {
+      ended = kill_page_processes();
+    } else {
+      webkit_web_view_terminate_web_process(view);
+    }
+  });
+  return ended && back;
 }
 
 nlohmann::json ShellTest::run_script(const std::string& body, const std::string& label) {

@@ -51,6 +51,16 @@ class ShellTest : public ::testing::Test {
 
   bool wait_for_load(const std::string& label);
 
+  // Runs `action` and waits until the window `label` has finished its next load, or shows its
+  // failure panel; false when neither happens in time.
+  bool after_next_load(const std::string& label, const std::function<void()>& action);
+
+  // Ends the page process of the window `label` as a crash would (`kill`: SIGKILL of this test's
+  // page processes, which must then be that window's alone; otherwise WebKit's own termination) and
+  // waits until the window has loaded its page again in a new process or shows its failure panel.
+  // False when neither happens in time.
+  bool end_page_process(const std::string& label, bool kill = false);
+
   std::vector<std::string> launched() const;
 
   // Where the shell saves downloads in tests (inside the temporary folder).

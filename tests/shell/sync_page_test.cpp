@@ -46,7 +46,9 @@ class SyncPageTest : public ShellTest {
       m.descripcion = "Un diario.";
       m.fuente_rating = "Catálogo";
       ASSERT_TRUE(insert_medio(*conn, m).ok());
-      if (!extra_sql.empty()) ASSERT_TRUE(conn->exec(extra_sql.c_str()).ok());
+      if (!extra_sql.empty()) {
+        ASSERT_TRUE(conn->exec(extra_sql.c_str()).ok());
+      }
     }
     start([this](std::string_view name, const nlohmann::json& args, Reply reply) {
       return dispatch_command(state_, name, args, std::move(reply));

@@ -1,0 +1,215 @@
+// A window whose page process ends comes back: the rule that stops a reload loop, the choice of
+// drawing without GL, and the real shell losing the main window's page process (killed, or ended
+// through WebKit) at a route other than the front page, again and again until the failure panel.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "shell/failure_panel.h"
+#include "shell/gl_renderer.h"
+#include "shell/page_recovery.h"
+#include "shell_harness.h"
+
+namespace zelvra::testing {
+namespace {
+
+using std::chrono::seconds;
+
+TEST(PageRecoveryRule, ReloadsUntilTheThirdEndWithinAMinute) {
+  struct Case {
+    const char* name;
+    std::vector<int> ends;  // seconds after the first end
+    PageRecovery::Action last;
+  };
+  const Case cases[] = {
+      {"one end", {0}, PageRecovery::Action::reload},
+      {"two ends", {0, 5}, PageRecovery::Action::reload},
+      {"three within a minute", {0, 5, 59}, PageRecovery::Action::give_up},
+      {"three over more than a minute", {0, 5, 60}, PageRecovery::Action::reload},
+      {"old ends forgotten", {0, 100, 130}, PageRecovery::Action::reload},
+      {"a burst after a quiet spell", {0, 100, 101, 102}, PageRecovery::Action::give_up},
+  };
+  for (const auto& c : cases) {
+    PageRecovery recovery;
+    const auto start = PageRecovery::Clock::time_point{} + std::chrono::hours(1);
+    std::optional<PageRecovery::Action> last;
+    for (int at : c.ends) last = recovery.after_end(start + seconds(at));
+    EXPECT_EQ(last, c.last) << c.name;
+  }
+}
+
+TEST(PageRecoveryRule, RetryStartsAfresh) {
+  PageRecovery recovery;
+  const auto t = PageRecovery::Clock::time_point{} + std::chrono::hours(1);
+  recovery.after_end(t);
+  recovery.after_end(t + seconds(1));
+  ASSERT_EQ(recovery.after_end(t + seconds(2)), PageRecovery::Action::give_up);
+  recovery.reset();
+  EXPECT_EQ(recovery.after_end(t + seconds(3)), PageRecovery::Action::reload);
+  EXPECT_EQ(recovery.after_end(t + seconds(4)), PageRecovery::Action::reload);
+  EXPECT_EQ(recovery.after_end(t + seconds(5)), PageRecovery::Action::give_up);
+}
+
+TEST(GlRendererChoice, SoftwareWithoutADeviceOrWithMesasSoftwareDrivers) {
+  struct Case {
+    bool device;
+    std::optional<std::string_view> driver;
+    GlRenderer expected;
+  };
+  const Case cases[] = {
+      {false, std::nullopt, GlRenderer::software},
+      {false, "iris", GlRenderer::software},  // no device: whatever EGL says, nothing draws in hardware
+      {true, "swrast", GlRenderer::software},
+      {true, "kms_swrast", GlRenderer::software},
+      {true, "iris", GlRenderer::hardware},
+      {true, "radeonsi", GlRenderer::hardware},
+      {true, "virtio_gpu", GlRenderer::hardware},
+      {true, std::nullopt, GlRenderer::hardware},  // a driver that does not tell (not Mesa)
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(classify_gl_renderer(c.device, c.driver), c.expected)
+        << c.device << " " << (c.driver ? *c.driver : "(none)");
+  }
+}
+
+// Finds the first button with `label` under `widget`.
+GtkWidget* find_button(GtkWidget* widget, const char* label) {
+  if (GTK_IS_BUTTON(widget)) {
+    const char* text = gtk_button_get_label(GTK_BUTTON(widget));
+    if (text && std::string_view(text) == label) return widget;
+  }
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  GtkWidget* found = nullptr;
+  for (GList* l = children; l && !found; l = l->next) found = find_button(GTK_WIDGET(l->data), label);
+  g_list_free(children);
+  return found;
+}
+
+class PageRecoveryTest : public ShellTest {
+ protected:
+  // "ping" answers at once; "esperar" keeps its reply until the test answers it.
+  void start_main() {
+    start([this](std::string_view name, const nlohmann::json& args, Reply reply) {
+      if (name == "ping") {
+        reply.resolve("\"pong\"");
+        return true;
+      }
+      if (name == "esperar") {
+        std::lock_guard lock(mutex_);
+        held_.push_back(std::move(reply));
+        (void)args;
+        return true;
+      }
+      return false;
+    });
+  }
+
+  std::size_t held() {
+    std::lock_guard lock(mutex_);
+    return held_.size();
+  }
+
+  // Opens the story list through the header's own link and waits for it.
+  void go_to_stories() {
+    const auto path = run_script(R"(
+      document.querySelector('a[href="/historias/"]').click();
+      for (let i = 0; i < 400 && location.pathname !== '/historias/'; i++) await new Promise((r) => setTimeout(r, 25));
+      return location.pathname;)");
+    ASSERT_EQ(path, "/historias/");
+  }
+
+  // Where the main window is, whether the page's notice of the reload shows, and a command round trip.
+  nlohmann::json main_state() {
+    return run_script(R"(
+      let aviso = null;
+      for (let i = 0; i < 200 && !aviso; i++) {
+        aviso = document.querySelector('.toast-text')?.textContent ?? null;
+        if (!aviso) await new Promise((r) => setTimeout(r, 25));
+      }
+      let ping;
+      try { ping = await window.__ZELVRA__.invoke('ping', {}); } catch (e) { ping = 'error: ' + e; }
+      return { path: location.pathname, aviso, ping };)");
+  }
+
+  std::vector<Reply> held_;
+};
+
+constexpr const char* kNotice = "La vista se volvió a cargar tras un fallo del motor de páginas.";
+
+TEST_F(PageRecoveryTest, MainWindowComesBackAtItsRouteAndSaysSo) {
+  start_main();
+  go_to_stories();
+  const auto first = app_->windows().page_life("main");
+
+  ASSERT_TRUE(end_page_process("main", /*kill=*/true));  // as a crash of the rasteriser would
+  EXPECT_TRUE(first.expired());
+  EXPECT_FALSE(app_->windows().showing_failure("main"));
+  EXPECT_STREQ(webkit_web_view_get_uri(app_->windows().web_view("main")), "zelvra://localhost/historias/");
+  EXPECT_EQ(main_state(), nlohmann::json({{"path", "/historias/"}, {"aviso", kNotice}, {"ping", "pong"}}));
+
+  // The header's links work again, and a later ordinary load says nothing.
+  const auto after = run_script(R"(
+    document.querySelector('a[href="/punto-ciego/"]').click();
+    for (let i = 0; i < 400 && location.pathname !== '/punto-ciego/'; i++) await new Promise((r) => setTimeout(r, 25));
+    return location.pathname;)");
+  EXPECT_EQ(after, "/punto-ciego/");
+  ASSERT_TRUE(after_next_load("main", [&] { webkit_web_view_reload(app_->windows().web_view("main")); }));
+  const auto quiet = run_script(R"(
+    await new Promise((r) => setTimeout(r, 500));
+    return { path: location.pathname, aviso: document.querySelector('.toast-text')?.textContent ?? null };)");
+  EXPECT_EQ(quiet, nlohmann::json({{"path", "/punto-ciego/"}, {"aviso", nullptr}}));
+}
+
+TEST_F(PageRecoveryTest, AnswersMeantForTheLostPageNeverReachTheNewOne) {
+  start_main();
+  run_script("window.__ZELVRA__.invoke('esperar', {n: 1}).then((v) => { window.__answer = v; }); return null;");
+  ASSERT_TRUE(pump_until([&] { return held() == 1; }));
+
+  ASSERT_TRUE(end_page_process("main"));
+  run_script("window.__ZELVRA__.invoke('esperar', {n: 2}).then((v) => { window.__answer = v; }); return null;");
+  ASSERT_TRUE(pump_until([&] { return held() == 2; }));
+
+  held_[0].resolve("\"para la página perdida\"");
+  const auto before = run_script("await new Promise((r) => setTimeout(r, 400)); return window.__answer ?? null;");
+  EXPECT_EQ(before, nullptr);
+
+  held_[1].resolve("\"para esta página\"");
+  const auto after = run_script(R"(
+    for (let i = 0; i < 200 && window.__answer === undefined; i++) await new Promise((r) => setTimeout(r, 25));
+    return window.__answer ?? null;)");
+  EXPECT_EQ(after, "para esta página");
+}
+
+TEST_F(PageRecoveryTest, ThirdEndWithinAMinuteShowsThePanelAndRetryBringsThePageBack) {
+  start_main();
+  go_to_stories();
+  ASSERT_TRUE(end_page_process("main"));
+  ASSERT_FALSE(app_->windows().showing_failure("main"));
+  ASSERT_TRUE(end_page_process("main"));
+  ASSERT_FALSE(app_->windows().showing_failure("main"));
+  ASSERT_TRUE(end_page_process("main"));
+  ASSERT_TRUE(app_->windows().showing_failure("main"));
+
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(app_->windows().web_view("main")));
+  GtkWidget* retry = find_button(top, kRetryLabel);
+  ASSERT_NE(retry, nullptr);
+  EXPECT_TRUE(gtk_widget_is_visible(retry));
+  ASSERT_TRUE(after_next_load("main", [&] {
+    gtk_button_clicked(GTK_BUTTON(retry));
+    EXPECT_FALSE(app_->windows().showing_failure("main"));
+  }));
+  EXPECT_EQ(main_state(), nlohmann::json({{"path", "/historias/"}, {"aviso", kNotice}, {"ping", "pong"}}));
+
+  // A fresh cycle: the next end reloads again.
+  ASSERT_TRUE(end_page_process("main"));
+  EXPECT_FALSE(app_->windows().showing_failure("main"));
+  EXPECT_EQ(main_state().at("ping"), "pong");
+}
+
+}  // namespace
+}  // namespace zelvra::testing
