@@ -2,8 +2,15 @@
 // a story card, beside a bare WebKitGTK window of the same build that loads a static page with one
 // card (the least any WebKitGTK window can take on this machine).
 //
-//   xvfb-run -a -s "-screen 0 1600x1000x24" ./build/bench_startup [rounds]
+//   xvfb-run -a -s "-screen 0 1600x1000x24" ./build/bench_startup [rounds] [--rendering auto|gpu|cpu] [--tour]
 //   ./build/bench_startup --seed DIR      (only seeds the data folder DIR, to look at by hand)
+//
+// --rendering chooses how the program's windows draw (shell.h; the bare window always takes the
+// engine's default). --tour goes on after the first card: the program's window visits every route
+// through its own links (the front page, all stories, one story, blindspots, sources, one outlet,
+// search, settings, guide, methodology), scrolling each page to its end and back (at most 16 frames each way),
+// and reports the time the tour took. Every program round also reports the page process's memory
+// (resident, and its peak) after the first card and after the tour.
 //
 // The benchmark seeds a database in a temporary data folder (the built-in outlets, 2,800 recent
 // articles clustered into stories, a sync a minute old, so that no start-up sync begins and nothing
@@ -14,6 +21,7 @@
 // rounds also report where the time went: set-up, main window built, document parsed, snapshot
 // asked and answered, first card in the document. One warm-up round of each kind is left out of the figures.
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,13 +94,113 @@ constexpr const char* kPaintProbe = R"JS(
 })();
 )JS";
 
+// The tour, run by the program's page after its first card: each route through the page's own
+// links, each page scrolled to its end and back.
+constexpr const char* kTour = R"JS(
+(async () => {
+  const post = (m) => window.webkit.messageHandlers.benchmark.postMessage(m);
+  const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+  const until = async (test) => {
+    for (let i = 0; i < 3000 && !test(); i++) await new Promise((r) => setTimeout(r, 5));
+  };
+  const scroll = async () => {
+    const end = document.documentElement.scrollHeight - innerHeight;
+    const step = Math.max(400, Math.ceil(end / 15));
+    for (let y = 0; y <= end; y += step) { scrollTo(0, y); await frame(); }
+    for (let y = end; y >= 0; y -= step) { scrollTo(0, y); await frame(); }
+    scrollTo(0, 0);
+    await frame();
+  };
+  const visit = async (selector, path) => {
+    const link = document.querySelector(selector);
+    if (!link) { post('tour_failed'); return false; }
+    link.click();
+    await until(() => location.pathname === path && document.querySelector('main'));
+    await frame();
+    await frame();
+    await scroll();
+    return true;
+  };
+  post('tour_start');
+  await scroll();
+  post('tour_scrolled_front');
+  const steps = [
+    ['a[href="/historias/"]', '/historias/'],
+    ['.story-card a[href^="/historia/"]', '/historia/'],
+    ['a[href="/punto-ciego/"]', '/punto-ciego/'],
+    ['a[href="/fuentes/"]', '/fuentes/'],
+    ['a[href^="/fuente/?slug="]', '/fuente/'],
+    ['a[href="/buscar/"]', '/buscar/'],
+    ['a[href="/ajustes/"]', '/ajustes/'],
+    ['a[href="/guia/"]', '/guia/'],
+    ['a[href="/metodologia/"]', '/metodologia/'],
+    ['a[href="/"]', '/'],
+  ];
+  for (const [selector, path] of steps) {
+    if (!(await visit(selector, path))) return;
+    post('tour_' + path.replaceAll('/', '') || 'tour_front');
+  }
+  post('tour');
+})();
+)JS";
+
+bool g_tour = false;
+WebKitWebView* g_program_view = nullptr;
+
+// The resident memory and its peak (kB) of this process's page processes, summed.
+std::pair<long, long> page_process_memory() {
+  long rss = 0;
+  long peak = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    std::ifstream status(entry.path() / "status");
+    std::string line;
+    bool page_process = false;
+    bool ours = false;
+    long vm_rss = 0;
+    long vm_hwm = 0;
+    while (std::getline(status, line)) {
+      if (line.starts_with("Name:")) page_process = line.find("WebKitWebProces") != std::string::npos;
+      if (line.starts_with("PPid:")) ours = std::stol(line.substr(5)) == getpid();
+      if (line.starts_with("VmRSS:")) vm_rss = std::stol(line.substr(6));
+      if (line.starts_with("VmHWM:")) vm_hwm = std::stol(line.substr(6));
+    }
+    if (page_process && ours) {
+      rss += vm_rss;
+      peak += vm_hwm;
+    }
+  }
+  return {rss, peak};
+}
+
+void stat(std::string_view name, long value) {
+  std::printf("stat %.*s %ld\n", static_cast<int>(name.size()), name.data(), value);
+  std::fflush(stdout);
+}
+
+void report_memory(std::string_view when) {
+  const auto [rss, peak] = page_process_memory();
+  stat(std::string("web_rss_kb_") + std::string(when), rss);
+  stat(std::string("web_peak_kb_") + std::string(when), peak);
+}
+
 void on_probe_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   char* text = jsc_value_to_string(value);
   const std::string name = text ? text : "";
   g_free(text);
   mark(name);
-  if (name == "card") std::_Exit(0);
+  if (name == "card") {
+    if (!g_program_view) std::_Exit(0);
+    report_memory("card");
+    if (!g_tour) std::_Exit(0);
+    webkit_web_view_evaluate_javascript(g_program_view, kTour, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+  if (name == "tour") {
+    report_memory("tour");
+    std::_Exit(0);
+  }
+  if (name == "tour_failed") std::_Exit(3);
 }
 
 // Ends a child that has painted no card after its time limit.
@@ -115,10 +223,11 @@ void install_probe(WebKitUserContentManager* manager) {
 // ---- the two kinds of child ----
 
 // The program as its entry composes it, with marks around the set-up and the snapshot.
-int run_program() {
+int run_program(Rendering rendering) {
   mark("main");
   auto state = std::make_shared<AppState>();
   ShellBuilder builder;
+  builder.rendering(rendering);
   builder.link_opener(LinkOpener());
   builder.on_setup([state] {
     *state = setup_app();
@@ -134,8 +243,10 @@ int run_program() {
   auto app = builder.build(app_context());
   app->start();
   mark("window");
+  stat("cpu_painting", app->paints_with_cpu() ? 1 : 0);
+  g_program_view = app->windows().web_view(app->main_label());
   // Nothing has loaded yet: the page request waits for the event loop.
-  install_probe(webkit_web_view_get_user_content_manager(app->windows().web_view(app->main_label())));
+  install_probe(webkit_web_view_get_user_content_manager(g_program_view));
   limit_child();
   app->run_loop();
   return 1;  // the window closed before a card was painted
@@ -239,8 +350,9 @@ border:1px solid #ccd;border-radius:10px}</style></head>
 </body></html>
 )HTML";
 
-// Starts this program again with `args`; answers its marks relative to the start, in ms.
-std::map<std::string, double> run_child(const std::vector<std::string>& args) {
+// Starts this program again with `args`; answers its marks relative to the start, in ms, and its
+// other figures by name.
+std::map<std::string, double> run_child(const std::vector<std::string>& args, bool tour = false) {
   int out[2];
   if (pipe(out) != 0) throw std::runtime_error("pipe");
   posix_spawn_file_actions_t actions;
@@ -265,10 +377,14 @@ std::map<std::string, double> run_child(const std::vector<std::string>& args) {
   while (in && std::fgets(line, sizeof line, in.get())) {  // a child ends itself after its limit
     char name[64];
     long long ns = 0;
+    long value = 0;
     if (std::sscanf(line, "mark %63s %lld", name, &ns) == 2) {
       marks.emplace(name, static_cast<double>(ns - start) / 1e6);
+    } else if (std::sscanf(line, "stat %63s %ld", name, &value) == 2) {
+      marks.emplace(name, static_cast<double>(value));
     }
-    if (marks.contains("card")) break;
+    if (marks.contains(tour ? "web_peak_kb_tour" : "web_peak_kb_card")) break;
+    if (marks.contains("card") && args.size() > 1 && args[1] == "--bare") break;
   }
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
@@ -281,7 +397,19 @@ double median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-int run_parent(int rounds) {
+const char* rendering_name(Rendering r) {
+  switch (r) {
+    case Rendering::automatic:
+      return "auto";
+    case Rendering::gpu:
+      return "gpu";
+    case Rendering::cpu:
+      return "cpu";
+  }
+  return "auto";
+}
+
+int run_parent(int rounds, Rendering rendering, bool tour) {
   char tmpl[] = "/tmp/zelvra-startup-XXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   const fs::path root = tmpl;
@@ -297,14 +425,17 @@ int run_parent(int rounds) {
     std::map<std::string, std::vector<double>> program;
     for (int round = 0; round <= rounds; ++round) {  // round 0 warms the caches
       const auto b = run_child({"bench_startup", "--bare", page.string()});
-      const auto p = run_child({"bench_startup", "--program"});
-      if (!b.contains("card") || !p.contains("card")) {
-        std::fprintf(stderr, "round %d: no card was painted\n", round);
+      std::vector<std::string> program_args = {"bench_startup", "--program", "--rendering", rendering_name(rendering)};
+      if (tour) program_args.push_back("--tour");
+      const auto p = run_child(program_args, tour);
+      if (!b.contains("card") || !p.contains("card") || (tour && !p.contains("tour"))) {
+        std::fprintf(stderr, "round %d: no card was painted%s\n", round, tour ? " or the tour did not end" : "");
         status = 1;
         break;
       }
-      std::printf("round %d: bare %.0f ms, program %.0f ms%s\n", round, b.at("card"), p.at("card"),
-                  round == 0 ? " (warm-up)" : "");
+      std::printf("round %d: bare %.0f ms, program %.0f ms", round, b.at("card"), p.at("card"));
+      if (tour) std::printf(", tour %.0f ms", p.at("tour") - p.at("tour_start"));
+      std::printf("%s\n", round == 0 ? " (warm-up)" : "");
       if (round == 0) continue;
       for (const auto& [k, v] : b) bare[k].push_back(v);
       for (const auto& [k, v] : p) program[k].push_back(v);
@@ -320,6 +451,16 @@ int run_parent(int rounds) {
       }
       std::printf("  ratio program / bare: %.2f (aim: at most 1.3)\n",
                   median(program["card"]) / median(bare["card"]));
+      std::printf("  program painted with the %s (rendering %s)\n", median(program["cpu_painting"]) > 0 ? "CPU" : "GPU",
+                  rendering_name(rendering));
+      std::printf("  page process after the first card: %.0f MB resident, peak %.0f MB\n",
+                  median(program["web_rss_kb_card"]) / 1024, median(program["web_peak_kb_card"]) / 1024);
+      if (tour) {
+        std::vector<double> tours;
+        for (size_t i = 0; i < program["tour"].size(); ++i) tours.push_back(program["tour"][i] - program["tour_start"][i]);
+        std::printf("  tour of the routes: %.0f ms; page process after it: %.0f MB resident, peak %.0f MB\n",
+                    median(tours), median(program["web_rss_kb_tour"]) / 1024, median(program["web_peak_kb_tour"]) / 1024);
+      }
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_startup: %s\n", e.what());
@@ -335,7 +476,22 @@ int run_parent(int rounds) {
 
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "";
-  if (mode == "--program") return zelvra::run_program();
+  zelvra::Rendering rendering = zelvra::Rendering::automatic;
+  bool tour = false;
+  int rounds = 5;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--tour") tour = true;
+    if (arg == "--rendering" && i + 1 < argc) {
+      const std::string_view choice = argv[++i];
+      rendering = choice == "gpu" ? zelvra::Rendering::gpu
+                  : choice == "cpu" ? zelvra::Rendering::cpu
+                                    : zelvra::Rendering::automatic;
+    }
+    if (i == 1 && std::atoi(argv[i]) > 0) rounds = std::atoi(argv[i]);
+  }
+  zelvra::g_tour = tour;
+  if (mode == "--program") return zelvra::run_program(rendering);
   if (mode == "--bare" && argc > 2) return zelvra::run_bare(argv[2]);
   if (mode == "--seed" && argc > 2) {  // only seeds DIR (a data folder), to look at it by hand
     try {
@@ -346,6 +502,5 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  return zelvra::run_parent(rounds);
+  return zelvra::run_parent(rounds, rendering, tour);
 }
