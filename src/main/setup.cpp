@@ -139,11 +139,19 @@ Result<AppState> prepare_database(const fs::path& data_dir) {
   return AppState{db_path};
 }
 
+void prepare_config_folder(const fs::path& config_dir) {
+  std::error_code ec;
+  fs::create_directories(config_dir.parent_path(), ec);
+  (void)ensure_private_dir(config_dir);
+}
+
 AppState setup_app() {
-  Result<fs::path> data_dir = resolve_data_dir(process_env());
+  const EnvLookup env = process_env();
+  Result<fs::path> data_dir = resolve_data_dir(env);
   if (!data_dir) end_setup(data_dir.error());
   Result<AppState> state = prepare_database(*data_dir);
   if (!state) end_setup(state.error());
+  if (Result<fs::path> config_dir = resolve_config_dir(env)) prepare_config_folder(*config_dir);
   return std::move(*state);
 }
 

@@ -53,9 +53,15 @@ void seed_favoritos(Connection& conn);
 // Inserts one outlet unless its slug is already stored (the form seeding uses for every row).
 Status insert_medio(Connection& conn, const Medio& m);
 
+// Makes the configuration folder (where the key file lives) one that only we can use, as the data
+// folder is: created 0700 with any missing parents, or an open one of ours closed to 0700. Errors are
+// ignored here: the key's own steps report them when a key is stored or read.
+void prepare_config_folder(const std::filesystem::path& config_dir);
+
 // The set-up hook of the program: resolves the data folder from the process environment and
 // prepares the database there. On a failure it ends the program itself (end_setup) with
 // "No se pudo resolver app_data_dir" or the text of prepare_database; it never returns an error.
+// After the database, it prepares the configuration folder (prepare_config_folder).
 AppState setup_app();
 
 // Writes a fatal set-up text to the standard error stream and ends the process at once with status

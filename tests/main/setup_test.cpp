@@ -419,14 +419,29 @@ TEST_F(SetupTest, FailedInsertLeavesEarlierOutletsAndSkipsTheRest) {
 // The hook reads the process environment, so these run in a child process of their own.
 TEST_F(SetupTest, HookPreparesTheDataFolderNamedByTheEnvironment) {
   const std::string data_home = root_.path().string();
+  const fs::path config_home = root_.path() / "config";
+  const std::string config_env = config_home.string();
   EXPECT_EXIT(
       {
         ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", config_env.c_str(), 1);
         const AppState state = setup_app();
         std::exit(state.db_path == db_path() ? 0 : 2);
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(one(db_path(), "SELECT COUNT(*) FROM medios"), "114");
+  EXPECT_EQ(testing::file_mode(data_dir_), 0700u);
+  EXPECT_EQ(testing::file_mode(config_home / "com.zelvra.noticias"), 0700u);  // made with its parent
+}
+
+TEST_F(SetupTest, ConfigurationFolderIsMadePrivate) {
+  const ScopedUmask mask(022);
+  const fs::path config = root_.path() / "config" / "com.zelvra.noticias";
+  prepare_config_folder(config);
+  EXPECT_EQ(testing::file_mode(config), 0700u);
+  ASSERT_EQ(::chmod(config.c_str(), 0777), 0);
+  prepare_config_folder(config);
+  EXPECT_EQ(testing::file_mode(config), 0700u);
 }
 
 TEST_F(SetupTest, HookEndsTheProgramWithTheFatalText) {
