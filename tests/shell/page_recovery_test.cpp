@@ -114,14 +114,23 @@ class PageRecoveryTest : public ShellTest {
     return held_.size();
   }
 
-  // Opens the story list through the header's own link and waits for it.
-  void go_to_stories() {
-    const auto path = run_script(R"(
-      document.querySelector('a[href="/historias/"]').click();
-      for (let i = 0; i < 400 && location.pathname !== '/historias/'; i++) await new Promise((r) => setTimeout(r, 25));
-      return location.pathname;)");
-    ASSERT_EQ(path, "/historias/");
+  // Opens a route through the header's own link, once the page has taken over its links (a click
+  // before that would load a new document and end the script), and waits for it.
+  std::string follow_header_link(const std::string& href) {
+    const nlohmann::json call = {{"href", href}};
+    return run_script("const call = " + call.dump() + R"(;
+      const selector = `a[href="${call.href}"]`;
+      const live = () => {
+        const link = document.querySelector(selector);
+        return link && Object.keys(link).some((k) => k.startsWith('__reactProps'));
+      };
+      for (let i = 0; i < 800 && !live(); i++) await new Promise((r) => setTimeout(r, 25));
+      document.querySelector(selector).click();
+      for (let i = 0; i < 400 && location.pathname !== call.href; i++) await new Promise((r) => setTimeout(r, 25));
+      return location.pathname;)").get<std::string>();
   }
+
+  void go_to_stories() { ASSERT_EQ(follow_header_link("/historias/"), "/historias/"); }
 
   // Where the main window is, whether the page's notice of the reload shows, and a command round trip.
   nlohmann::json main_state() {
@@ -153,11 +162,7 @@ TEST_F(PageRecoveryTest, MainWindowComesBackAtItsRouteAndSaysSo) {
   EXPECT_EQ(main_state(), nlohmann::json({{"path", "/historias/"}, {"aviso", kNotice}, {"ping", "pong"}}));
 
   // The header's links work again, and a later ordinary load says nothing.
-  const auto after = run_script(R"(
-    document.querySelector('a[href="/punto-ciego/"]').click();
-    for (let i = 0; i < 400 && location.pathname !== '/punto-ciego/'; i++) await new Promise((r) => setTimeout(r, 25));
-    return location.pathname;)");
-  EXPECT_EQ(after, "/punto-ciego/");
+  EXPECT_EQ(follow_header_link("/punto-ciego/"), "/punto-ciego/");
   ASSERT_TRUE(after_next_load("main", [&] { webkit_web_view_reload(app_->windows().web_view("main")); }));
   const auto quiet = run_script(R"(
     await new Promise((r) => setTimeout(r, 500));
