@@ -167,7 +167,13 @@ void Application::start() {
   if (parts_) throw ShellError("the application has already started");
   // Looking at the GL driver may take a while: it runs beside the set-up.
   std::future<GlRenderer> renderer;
-  if (builder_.rendering_ == Rendering::automatic) renderer = std::async(std::launch::async, detect_gl_renderer);
+  if (builder_.rendering_ == Rendering::automatic) {
+    try {
+      renderer = std::async(std::launch::async, detect_gl_renderer);
+    } catch (...) {
+      // No thread for it: the engine keeps its default.
+    }
+  }
   // Commands are served on this thread, so none can arrive before the set-up has finished.
   if (builder_.setup_) builder_.setup_();
   bool cpu = builder_.rendering_ == Rendering::cpu;
