@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
-#include <string_view>
 
 namespace zelvra {
 
@@ -31,9 +30,5 @@ class PageRecovery {
  private:
   std::deque<Clock::time_point> ends_;
 };
-
-// Why a page process ended, as WebKit tells it (web-process-terminated), in words for the log.
-enum class PageEndReason { crashed, memory_limit, ended_by_program };
-std::string_view page_end_reason_text(PageEndReason reason);
 
 }  // namespace zelvra

@@ -84,6 +84,11 @@ void on_destroy(GtkWidget*, gpointer data) {
 constexpr const char* kPageChild = "pagina";
 constexpr const char* kFailureChild = "fallo";
 
+bool failure_shown(const Windows::Entry& entry) {
+  const char* shown = gtk_stack_get_visible_child_name(GTK_STACK(entry.stack));
+  return shown && std::string_view(shown) == kFailureChild;
+}
+
 void show_page(Windows::Entry& entry) {
   gtk_stack_set_visible_child_name(GTK_STACK(entry.stack), kPageChild);
 }
@@ -136,15 +141,16 @@ void show_failure_panel(Windows::Entry& entry) {
   gtk_stack_set_visible_child_name(GTK_STACK(entry.stack), kFailureChild);
 }
 
-PageEndReason end_reason(WebKitWebProcessTerminationReason reason) {
+// Why a page process ended, as WebKit tells it, in words for the log.
+const char* end_reason_text(WebKitWebProcessTerminationReason reason) {
   switch (reason) {
     case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
-      return PageEndReason::memory_limit;
+      return "límite de memoria";
     case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
-      return PageEndReason::ended_by_program;
+      return "terminado por el programa";
     case WEBKIT_WEB_PROCESS_CRASHED:
     default:
-      return PageEndReason::crashed;
+      return "fallo del proceso";
   }
 }
 
@@ -155,9 +161,8 @@ void on_page_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason rea
     entry->page_life = std::make_shared<PageLife>();
     const auto action = entry->recovery.after_end(PageRecovery::Clock::now());
     const bool reload = action == PageRecovery::Action::reload;
-    const auto why = page_end_reason_text(end_reason(reason));
-    std::fprintf(stderr, "zelvra: la ventana '%s' perdió su proceso de página (%.*s); %s\n", entry->label.c_str(),
-                 static_cast<int>(why.size()), why.data(),
+    std::fprintf(stderr, "zelvra: la ventana '%s' perdió su proceso de página (%s); %s\n", entry->label.c_str(),
+                 end_reason_text(reason),
                  reload ? "se vuelve a cargar" : "terminó varias veces seguidas, se muestra el aviso con Reintentar");
     std::fflush(stderr);
     if (!reload) {
@@ -309,7 +314,7 @@ bool Windows::navigate(std::string_view label, const std::string& url) {
   if (!address) return false;
   return apply(label, [&](Entry& e) {
     e.address = *address;
-    if (showing_failure(label)) e.recovery.reset();  // a new request starts afresh
+    if (failure_shown(e)) e.recovery.reset();  // a new request starts afresh
     show_page(e);
     webkit_web_view_load_uri(e.view, address->c_str());
   });
@@ -322,10 +327,8 @@ std::weak_ptr<const PageLife> Windows::page_life(std::string_view label) const {
 }
 
 bool Windows::showing_failure(std::string_view label) const {
-  Entry* e = find_entry(windows_, label);
-  if (!e) return false;
-  const char* shown = gtk_stack_get_visible_child_name(GTK_STACK(e->stack));
-  return shown && std::string_view(shown) == kFailureChild;
+  const Entry* e = find_entry(windows_, label);
+  return e && failure_shown(*e);
 }
 
 bool Windows::unminimize(std::string_view label) {
