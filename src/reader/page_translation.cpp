@@ -17,14 +17,21 @@ namespace zelvra {
 namespace {
 
 constexpr std::size_t kMaxIdDigits = 9;
+constexpr std::size_t kDocumentTokenDigits = 16;
 
-// The form the page gives its batch ids: "b" and a sequence number from 1.
+bool all_of_digits(std::string_view text, std::string_view digits) {
+  return text.find_first_not_of(digits) == std::string_view::npos;
+}
+
+// The form the page gives its batch ids: "b", a sequence number from 1, "-" and the document's
+// token of 16 lower-case hex digits.
 bool is_batch_id(std::string_view id) {
-  if (id.size() < 2 || id.size() > 1 + kMaxIdDigits || id[0] != 'b' || id[1] == '0') return false;
-  for (char c : id.substr(1)) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
+  const auto dash = id.find('-');
+  if (dash == std::string_view::npos || id.empty() || id[0] != 'b') return false;
+  const std::string_view number = id.substr(1, dash - 1);
+  const std::string_view token = id.substr(dash + 1);
+  return !number.empty() && number.size() <= kMaxIdDigits && number[0] != '0' && all_of_digits(number, "0123456789") &&
+         token.size() == kDocumentTokenDigits && all_of_digits(token, "0123456789abcdef");
 }
 
 bool on_translation_host(const Url& url) { return url.host() && *url.host() == kTranslationHost; }

@@ -24,6 +24,22 @@ constexpr std::string_view kScript = R"js((function () {
       OPTION: 1, IFRAME: 1
     };
 
+    // A token of this document alone, made before any script of the page runs. It ends every batch
+    // id, so an answer meant for an earlier document of this window (the previous article, or the
+    // page before its process ended) finds no batch of this one, whose sequence starts at 1 too.
+    var documentToken = (function () {
+      var token = '';
+      try {
+        var bytes = new Uint8Array(8);
+        window.crypto.getRandomValues(bytes);
+        for (var i = 0; i < bytes.length; i++) token += (bytes[i] < 16 ? '0' : '') + bytes[i].toString(16);
+      } catch (e) {
+        token = '';
+      }
+      while (token.length < 16) token += Math.floor(Math.random() * 16).toString(16);
+      return token;
+    })();
+
     var pending = Object.create(null);
     var tracked = [];
     var showingSpanish = false;
@@ -163,7 +179,7 @@ constexpr std::string_view kScript = R"js((function () {
     var send = function (texts) {
       return new Promise(function (resolve) {
         sequence += 1;
-        var id = 'b' + sequence;
+        var id = 'b' + sequence + '-' + documentToken;
         var timer = null;
         var complete = function (value) {
           if (timer !== null) clearTimeout(timer);

@@ -82,35 +82,57 @@ TEST(ReaderOptions, PageScriptOfEachOpening) {
 
 std::string batch_address(const std::string& query) { return "https://traduccion.zelvra.invalid/?" + query; }
 
+// The token that ends every batch id of one document.
+constexpr const char* kToken = "0123456789abcdef";
+std::string id(int n) { return "b" + std::to_string(n) + "-" + kToken; }
+
 TEST(PageTranslationBatch, ReadFromTheNavigationAddress) {
   struct Case {
     std::string uri;
     std::optional<PageTranslationBatch> batch;
   };
+  const std::string q_a = "&q=%5B%22a%22%5D";
   const Case cases[] = {
-      {batch_address("id=b1&q=%5B%22Hello%20world%22%2C%22Bye%22%5D"), PageTranslationBatch{"b1", {"Hello world", "Bye"}}},
-      {batch_address("q=%5B%22a+b%22%5D&id=b7&x=1"), PageTranslationBatch{"b7", {"a b"}}},
+      {batch_address("id=" + id(1) + "&q=%5B%22Hello%20world%22%2C%22Bye%22%5D"),
+       PageTranslationBatch{id(1), {"Hello world", "Bye"}}},
+      {batch_address("q=%5B%22a+b%22%5D&id=" + id(7) + "&x=1"), PageTranslationBatch{id(7), {"a b"}}},
       // The last pair of a key counts.
-      {batch_address("id=b1&q=%5B%22uno%22%5D&id=b2&q=%5B%22dos%22%5D"), PageTranslationBatch{"b2", {"dos"}}},
-      {"http://traduccion.zelvra.invalid:81/otro?id=b3&q=%5B%5D", PageTranslationBatch{"b3", {}}},
-      {batch_address("id=b1"), std::nullopt},
+      {batch_address("id=" + id(1) + "&q=%5B%22uno%22%5D&id=" + id(2) + "&q=%5B%22dos%22%5D"),
+       PageTranslationBatch{id(2), {"dos"}}},
+      {"http://traduccion.zelvra.invalid:81/otro?id=" + id(3) + "&q=%5B%5D", PageTranslationBatch{id(3), {}}},
+      {batch_address("id=b123456789-fedcba9876543210" + q_a), PageTranslationBatch{"b123456789-fedcba9876543210", {"a"}}},
+      {batch_address("id=" + id(1)), std::nullopt},
       {batch_address("q=%5B%22a%22%5D"), std::nullopt},
-      {batch_address("id=&q=%5B%22a%22%5D"), std::nullopt},
-      {batch_address("id=b1&q="), std::nullopt},
-      {batch_address("id=b1&q=%5B1%5D"), std::nullopt},
-      {batch_address("id=b1&q=%7B%7D"), std::nullopt},
-      {batch_address("id=b1&q=no-json"), std::nullopt},
+      {batch_address("id=" + q_a), std::nullopt},
+      {batch_address("id=" + id(1) + "&q="), std::nullopt},
+      {batch_address("id=" + id(1) + "&q=%5B1%5D"), std::nullopt},
+      {batch_address("id=" + id(1) + "&q=%7B%7D"), std::nullopt},
+      {batch_address("id=" + id(1) + "&q=no-json"), std::nullopt},
       // More texts than the bar ever sends in one batch.
-      {batch_address("id=b1&q=%5B%22a%22%2C%22b%22%2C%22c%22%2C%22d%22%2C%22e%22%2C%22f%22%5D"),
-       PageTranslationBatch{"b1", {"a", "b", "c", "d", "e", "f"}}},
-      {batch_address("id=b1&q=%5B%22a%22%2C%22b%22%2C%22c%22%2C%22d%22%2C%22e%22%2C%22f%22%2C%22g%22%5D"),
+      {batch_address("id=" + id(1) + "&q=%5B%22a%22%2C%22b%22%2C%22c%22%2C%22d%22%2C%22e%22%2C%22f%22%5D"),
+       PageTranslationBatch{id(1), {"a", "b", "c", "d", "e", "f"}}},
+      {batch_address("id=" + id(1) + "&q=%5B%22a%22%2C%22b%22%2C%22c%22%2C%22d%22%2C%22e%22%2C%22f%22%2C%22g%22%5D"),
        std::nullopt},
-      // Ids other than the page's own form never reach the answer script.
-      {batch_address("id=%22)%3Balert(1)%2F%2F&q=%5B%22a%22%5D"), std::nullopt},
-      {batch_address("id=b0&q=%5B%22a%22%5D"), std::nullopt},
-      {batch_address("id=b12345678901&q=%5B%22a%22%5D"), std::nullopt},
-      {"https://diario.cl/?id=b1&q=%5B%22a%22%5D", std::nullopt},
-      {"https://sub.traduccion.zelvra.invalid/?id=b1&q=%5B%22a%22%5D", std::nullopt},
+      // Ids other than the page's own form never reach the answer script: without the document's
+      // token (an answer to it would complete the batch of any document), with a token of another
+      // length or other characters, a sequence that does not count from 1, or a script.
+      {batch_address("id=b1" + q_a), std::nullopt},
+      {batch_address("id=b1-" + q_a), std::nullopt},
+      {batch_address("id=b1-0123456789abcde" + q_a), std::nullopt},
+      {batch_address("id=b1-0123456789abcdef0" + q_a), std::nullopt},
+      {batch_address("id=b1-0123456789ABCDEF" + q_a), std::nullopt},
+      {batch_address("id=b1-0123456789abcdeg" + q_a), std::nullopt},
+      {batch_address("id=b1-01234567-9abcdef" + q_a), std::nullopt},
+      {batch_address("id=b-0123456789abcdef" + q_a), std::nullopt},
+      {batch_address("id=b0-0123456789abcdef" + q_a), std::nullopt},
+      {batch_address("id=b01-0123456789abcdef" + q_a), std::nullopt},
+      {batch_address("id=b1234567890-0123456789abcdef" + q_a), std::nullopt},
+      {batch_address("id=c1-0123456789abcdef" + q_a), std::nullopt},
+      {batch_address("id=-0123456789abcdef" + q_a), std::nullopt},
+      {batch_address("id=%22)%3Balert(1)%2F%2F" + q_a), std::nullopt},
+      {batch_address("id=b1-0123456789abcdef%22)%3Balert(1)%2F%2F" + q_a), std::nullopt},
+      {"https://diario.cl/?id=" + id(1) + q_a, std::nullopt},
+      {"https://sub.traduccion.zelvra.invalid/?id=" + id(1) + q_a, std::nullopt},
   };
   for (const auto& c : cases) {
     const auto got = page_translation_batch(c.uri);

@@ -2,6 +2,11 @@
 // endpoint that answers "ES:" and the text (and fails texts containing "FALLA", or every text while
 // it refuses).
 #include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
 
 #include "reader_fixture.h"
 
@@ -129,10 +134,20 @@ TEST_F(TranslationBarTest, ClickTranslatesInBatchesWithinTheLimitsAndSwitchesBac
                             {"close", "✕"}}));
 
   // The heading first, at most 6 texts and 1300 characters a batch, each text at most 1200 units.
+  // Every id of the page ends with the same token of its own.
   const auto batches = in_reader("return window.__batches;");
   std::vector<std::pair<std::string, int>> sizes;
-  for (const auto& b : batches) sizes.emplace_back(b[0].get<std::string>(), b[1].get<int>());
+  std::set<std::string> tokens;
+  for (const auto& b : batches) {
+    const std::string id = b[0].get<std::string>();
+    const auto dash = id.find('-');
+    sizes.emplace_back(id.substr(0, dash), b[1].get<int>());
+    tokens.insert(dash == std::string::npos ? std::string() : id.substr(dash + 1));
+  }
   EXPECT_EQ(sizes, (std::vector<std::pair<std::string, int>>{{"b1", 6}, {"b2", 3}, {"b3", 1}, {"b4", 1}, {"b5", 1}}));
+  ASSERT_EQ(tokens.size(), 1u);
+  EXPECT_EQ(tokens.begin()->size(), 16u);
+  EXPECT_EQ(tokens.begin()->find_first_not_of("0123456789abcdef"), std::string::npos) << *tokens.begin();
   const auto asked = translator_.asked();
   ASSERT_EQ(asked.size(), 12u);
   EXPECT_NE(std::find(asked.begin(), asked.begin() + 6, "Breaking news from the capital"), asked.begin() + 6);
@@ -261,6 +276,110 @@ TEST_F(TranslationBarTest, BatchWithoutAnAnswerCountsAsFailed) {
   EXPECT_EQ(wait_status("🌐 No se pudo traducir").at("toggle"), "Traducir (ES)");
   EXPECT_EQ(in_reader("return document.getElementById('p').textContent === '  Lone \\ud800 half of a pair  ';"), true);
   EXPECT_TRUE(translator_.asked().empty());
+}
+
+// Holds the translations of texts that contain "RETENIDO": the n-th such request (from 1, in
+// arrival order) is answered once let_go(n) was called, or when the holder goes.
+class HeldTranslations {
+ public:
+  explicit HeldTranslations(FakeTranslator& translator) : state_(std::make_shared<State>()) {
+    translator.server().route(kTranslatePath, [state = state_](const test::RecordedRequest& request) {
+      const std::string text = asked_text(request);
+      if (text.find("RETENIDO") != std::string::npos) {
+        std::unique_lock lock(state->mutex);
+        const int n = ++state->arrived;
+        state->wake.wait(lock, [&] { return state->open || state->released.count(n) > 0; });
+      }
+      return translation_answer(text);
+    });
+  }
+  ~HeldTranslations() {
+    std::lock_guard lock(state_->mutex);
+    state_->open = true;
+    state_->wake.notify_all();
+  }
+  HeldTranslations(const HeldTranslations&) = delete;
+  HeldTranslations& operator=(const HeldTranslations&) = delete;
+
+  int arrived() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->arrived;
+  }
+  void let_go(int n) {
+    std::lock_guard lock(state_->mutex);
+    state_->released.insert(n);
+    state_->wake.notify_all();
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable wake;
+    int arrived = 0;
+    std::set<int> released;
+    bool open = false;
+  };
+  std::shared_ptr<State> state_;
+};
+
+// A page whose one paragraph is new at every load, so the translation of one load is never that of
+// another.
+const std::string kFreshParagraph = page(
+    "en", "<article><p id=\"p\"></p></article><script>document.getElementById('p').textContent = "
+          "'RETENIDO paragraph ' + Math.random().toString(36).slice(2);</script>");
+
+TEST_F(TranslationBarTest, AnAnswerReachesOnlyTheDocumentThatAskedForIt) {
+  struct Case {
+    const char* name;
+    std::function<void()> move_on;  // from document A, which waits for its first batch, to B
+  };
+  const Case cases[] = {
+      {"another article opened", [&] { open("/b"); }},
+      {"the page process ended and the window loaded the article again",
+       [&] {
+         ASSERT_TRUE(end_page_process(kReader));
+         ASSERT_TRUE(reader_at("http://diario.test/a"));
+       }},
+  };
+  site_->page("/a", kFreshParagraph);
+  site_->page("/b", kFreshParagraph);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeldTranslations held(translator_);
+    open("/a");
+    wait_status("🌐 Idioma extranjero");
+    click_toggle();
+    ASSERT_TRUE(pump_until([&] { return held.arrived() == 1; }, std::chrono::seconds(20)));
+
+    c.move_on();
+    if (::testing::Test::HasFatalFailure()) return;
+    wait_status("🌐 Idioma extranjero");
+    in_reader(R"(
+      window.__answers = [];
+      const apply = window.__zelvraApplyTr;
+      window.__zelvraApplyTr = (id, list) => { window.__answers.push(id); return apply(id, list); };
+      return null;)");
+    const std::string own = texts("#p").at(0);
+    click_toggle();
+    ASSERT_TRUE(pump_until([&] { return held.arrived() == 2; }, std::chrono::seconds(20)));
+
+    // A's answer reaches B, whose first batch is still out, and changes nothing there.
+    held.let_go(1);
+    const auto first = reader_wait("window.__answers.length >= 1 && window.__answers");
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(in_reader("return " + std::string(kBar) + ";").at("status"), std::string("🌐 Traduciendo (1/1)…"));
+    EXPECT_EQ(texts("#p").at(0), own);
+
+    // B's own answer applies.
+    held.let_go(2);
+    wait_status("🌐 Traducido al español");
+    EXPECT_EQ(texts("#p").at(0), "ES:" + own);
+    const auto answers = in_reader("return window.__answers;");
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_NE(answers[0], answers[1]);
+    EXPECT_EQ(answers[0].get<std::string>().substr(0, 3), "b1-");
+    EXPECT_EQ(answers[1].get<std::string>().substr(0, 3), "b1-");
+  }
 }
 
 // The story page's "🌐 Leer traducida (ES)" on an English article, with the service refusing.

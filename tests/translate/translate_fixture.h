@@ -26,6 +26,14 @@ inline std::string asked_text(const test::RecordedRequest& request) {
   return {};
 }
 
+// The service's answer for `text`: "ES:" and the text, after `delay`.
+inline test::Answer translation_answer(const std::string& text, std::chrono::milliseconds delay = {}) {
+  return test::Answer{.status = 200,
+                      .body = "[[[" + json_quote("ES:" + text) + "," + json_quote(text) + ",null,null,1]],null,\"en\"]",
+                      .content_type = "application/json",
+                      .delay = delay};
+}
+
 class FakeTranslator {
  public:
   // `delay`: how long each answer takes.
@@ -34,10 +42,7 @@ class FakeTranslator {
       if (*refusing) return test::Answer{.status = 503, .body = "fuera de servicio"};
       const std::string text = asked_text(request);
       if (text.find("FALLA") != std::string::npos) return test::Answer{.status = 500, .body = "fallo"};
-      return test::Answer{.status = 200, .body = "[[[" + json_quote("ES:" + text) + "," + json_quote(text) +
-                                                     ",null,null,1]],null,\"en\"]",
-                          .content_type = "application/json",
-                          .delay = delay};
+      return translation_answer(text, delay);
     });
   }
 
