@@ -4,23 +4,48 @@
 #include <EGL/eglext.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
+
+#include "platform/task_runtime.h"
 
 namespace zelvra {
 namespace {
 
-bool has_render_device() {
+namespace fs = std::filesystem;
+
+// Whether a name in `dir` begins with `prefix`; false when `dir` cannot be read.
+bool has_entry_starting(const fs::path& dir, std::string_view prefix) {
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
-    if (entry.path().filename().string().starts_with("renderD")) return true;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename().string().starts_with(prefix)) return true;
   }
-  return std::filesystem::exists("/dev/nvidiactl", ec);
+  return false;
 }
 
-// The driver Mesa's EGL uses on a display without a window system, or nothing when EGL does not
-// start or does not tell.
+// Whether a DRM device (a card or a render node) is bound to NVIDIA's own kernel driver.
+bool drm_device_of_nvidia(const fs::path& root) {
+  std::error_code ec;
+  for (fs::directory_iterator it(root / "sys/class/drm", ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code link_ec;
+    const fs::path driver = fs::read_symlink(it->path() / "device/driver", link_ec);
+    if (!link_ec && driver.filename().string().starts_with("nvidia")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+GlDevices gl_devices(const fs::path& root) {
+  GlDevices devices;
+  devices.render_node = has_entry_starting(root / "dev/dri", "renderD");
+  std::error_code ec;
+  devices.nvidia = fs::exists(root / "proc/driver/nvidia", ec) || has_entry_starting(root / "dev", "nvidia") ||
+                   drm_device_of_nvidia(root);
+  return devices;
+}
+
 std::optional<std::string> egl_driver_name() {
   const auto get_platform_display =
       reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -41,18 +66,38 @@ std::optional<std::string> egl_driver_name() {
   return name;
 }
 
-}  // namespace
-
 GlRenderer classify_gl_renderer(bool has_device, std::optional<std::string_view> egl_driver) {
   if (!has_device) return GlRenderer::software;
   if (egl_driver && (*egl_driver == "swrast" || *egl_driver == "kms_swrast")) return GlRenderer::software;
   return GlRenderer::hardware;
 }
 
-GlRenderer detect_gl_renderer() {
-  if (!has_render_device()) return GlRenderer::software;
-  const auto driver = egl_driver_name();
-  return classify_gl_renderer(true, driver ? std::optional<std::string_view>(*driver) : std::nullopt);
+GlRendererLook::GlRendererLook(const GlDevices& devices, EglDriverLook look) {
+  if (devices.nvidia) {
+    decided_ = GlRenderer::hardware;
+  } else if (!devices.render_node) {
+    decided_ = GlRenderer::software;
+  } else {
+    try {
+      // A pool worker, detached: a look that never answers holds only that thread and what the
+      // task owns (the look and the shared state of the future).
+      driver_ = spawn_joinable(std::move(look));
+    } catch (...) {
+      // No thread for it: the engine keeps its default.
+    }
+  }
+}
+
+std::optional<GlRenderer> GlRendererLook::wait_until(std::chrono::steady_clock::time_point deadline) {
+  if (decided_) return decided_;
+  if (!driver_.valid() || driver_.wait_until(deadline) != std::future_status::ready) return std::nullopt;
+  try {
+    const auto driver = driver_.get();
+    decided_ = classify_gl_renderer(true, driver ? std::optional<std::string_view>(*driver) : std::nullopt);
+  } catch (...) {
+    // The look failed: the engine keeps its default.
+  }
+  return decided_;
 }
 
 }  // namespace zelvra

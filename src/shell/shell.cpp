@@ -3,8 +3,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <cstdlib>
-#include <future>
+#include <optional>
 #include <vector>
 
 #include "platform/folders.h"
@@ -165,25 +166,15 @@ bool Application::allows_download(WebKitWebView* view, const std::string& uri) c
 
 void Application::start() {
   if (parts_) throw ShellError("the application has already started");
-  // Looking at the GL driver may take a while: it runs beside the set-up.
-  std::future<GlRenderer> renderer;
-  if (builder_.rendering_ == Rendering::automatic) {
-    try {
-      renderer = std::async(std::launch::async, detect_gl_renderer);
-    } catch (...) {
-      // No thread for it: the engine keeps its default.
-    }
-  }
+  // Looking at the GL driver may take a while: it runs beside the set-up, and is waited for no
+  // longer than its limit from now; without its answer the engine keeps its default painting.
+  std::optional<GlRendererLook> renderer;
+  const auto renderer_deadline = std::chrono::steady_clock::now() + kGlLookLimit;
+  if (builder_.rendering_ == Rendering::automatic) renderer.emplace(gl_devices(), egl_driver_name);
   // Commands are served on this thread, so none can arrive before the set-up has finished.
   if (builder_.setup_) builder_.setup_();
   bool cpu = builder_.rendering_ == Rendering::cpu;
-  if (renderer.valid()) {
-    try {
-      cpu = renderer.get() == GlRenderer::software;
-    } catch (...) {
-      cpu = false;  // the engine's own default
-    }
-  }
+  if (renderer) cpu = renderer->wait_until(renderer_deadline) == GlRenderer::software;
   // Before the first page process starts: they take the setting from our environment.
   if (cpu) setenv(kCpuPaintingVariable, "1", 0);
   const char* painting = std::getenv(kCpuPaintingVariable);

@@ -40,7 +40,8 @@ class Application;
 // How the page processes paint. `cpu`: with the engine's CPU painting (its environment setting
 // WEBKIT_SKIA_ENABLE_CPU_RENDERING, which page processes inherit; a value the user set is kept).
 // `gpu`: the engine's default, GPU painting. `automatic`: `cpu` where this machine's GL is a
-// software one (shell/gl_renderer.h), `gpu` elsewhere. Figures behind the choice: bench/README.md.
+// software one (shell/gl_renderer.h), `gpu` elsewhere and when the look at the GL driver has not
+// answered within kGlLookLimit. Figures behind the choice: bench/README.md.
 enum class Rendering { automatic, gpu, cpu };
 
 class ShellBuilder {
