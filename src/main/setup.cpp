@@ -17,7 +17,7 @@
 #include "core/records_json.h"
 #include "storage/schema.h"
 #include "platform/folders.h"
-#include "platform/unique_fd.h"
+#include "platform/opened_path.h"
 
 namespace zelvra {
 namespace {
@@ -54,28 +54,54 @@ int64_t count_or_zero(Connection& conn, std::string_view sql) {
   return n ? *n : 0;
 }
 
-// Makes one of the database's files private to us: when absent and `create` is set, it is made
-// empty with mode 0600 (SQLite gives its -wal and -shm the mode of the main file, and takes an
-// empty file for a new database); one that exists must be ours and, when it is a regular file, is
-// set to 0600 without following a link. A link or folder of ours is left as it is, for the open
-// to use or refuse as it always has.
-Status protect_db_file(const fs::path& file, bool create) {
-  const auto failed = [&file](std::string_view what) {
-    const int err = errno;
-    return Error{std::string(what) + " " + file.string() + ": " + std::strerror(err)};
-  };
-  struct stat st {};
-  if (::lstat(file.c_str(), &st) != 0) {
-    if (errno != ENOENT) return failed("No se pudo leer");
-    if (!create) return {};
-    UniqueFd fd(::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fd || ::fchmod(fd.get(), 0600) != 0) return failed("No se pudo crear");
-    return {};
+Error file_failure(std::string_view what, const std::string& shown, int err) {
+  return Error{std::string(what) + " " + shown + ": " + std::strerror(err)};
+}
+
+// Makes the database file private to us and answers where it really is (SQLite keeps its -wal and
+// -shm beside that). Absent, it is made empty with mode 0600 (SQLite gives its -wal and -shm the
+// mode of the main file, and takes an empty file for a new database); one that appears meanwhile is
+// opened and checked like any other. One that exists, or what a link of ours at its path leads to,
+// must be a regular file of ours, and is set to 0600 through the descriptor that was checked. A
+// folder of ours at the path itself is left for the open to refuse, as it always was.
+Result<fs::path> protect_db_file(const fs::path& file) {
+  OpenedPath db = open_once(file, O_RDONLY, Links::FollowOurs);
+  const bool absent = !db.fd && !db.link && db.error == ENOENT;
+  if (absent) db = open_once(file, O_RDONLY | O_CREAT, Links::FollowOurs);
+  if (auto refused = link_refusal(db)) return Error{std::move(*refused)};
+  const std::string theirs = "La base de datos pertenece a otro usuario: " + db.shown;
+  if (!db.fd) {
+    if (db.seen && db.st.st_uid != ::geteuid()) return Error{theirs};
+    return file_failure(absent ? "No se pudo crear" : "No se pudo leer", db.shown, db.error);
   }
-  if (st.st_uid != ::geteuid()) return Error{"La base de datos pertenece a otro usuario: " + file.string()};
-  if (!S_ISREG(st.st_mode) || (st.st_mode & 07777) == 0600) return {};
-  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!fd || ::fchmod(fd.get(), 0600) != 0) return failed("No se pudo proteger");
+  const bool regular = S_ISREG(db.st.st_mode);
+  if (!regular && (db.link || !S_ISDIR(db.st.st_mode))) {
+    return Error{"La base de datos no es un archivo normal: " + db.shown};
+  }
+  if (db.st.st_uid != ::geteuid()) return Error{theirs};
+  if (!regular) return file;
+  if ((db.st.st_mode & 07777) != 0600 && ::fchmod(db.fd.get(), 0600) != 0) {
+    return file_failure("No se pudo proteger", db.shown, errno);
+  }
+  if (!db.link) return file;
+  std::error_code ec;
+  fs::path real = fs::canonical(file, ec);
+  return ec ? file : real;
+}
+
+// A -wal or -shm that exists must be ours and, when it is a regular file, is set to 0600. A link is
+// never followed: one of ours is left as it is, for the open to use or refuse as it always has.
+Status protect_db_companion(const fs::path& file) {
+  const OpenedPath companion = open_once(file, O_RDONLY, Links::Refuse);
+  if (companion.seen && companion.st.st_uid != ::geteuid()) {
+    return Error{"La base de datos pertenece a otro usuario: " + companion.shown};
+  }
+  if (!companion.fd) {
+    if (companion.error == ENOENT || companion.link) return {};
+    return file_failure("No se pudo leer", companion.shown, companion.error);
+  }
+  if (!S_ISREG(companion.st.st_mode) || (companion.st.st_mode & 07777) == 0600) return {};
+  if (::fchmod(companion.fd.get(), 0600) != 0) return file_failure("No se pudo proteger", companion.shown, errno);
   return {};
 }
 
@@ -117,12 +143,16 @@ Result<AppState> prepare_database(const fs::path& data_dir) {
     fs::create_directories(parent, ec);
     if (ec) return fatal(std::string(kFolderFailed) + "No se pudo crear " + parent.string() + ": " + ec.message());
   }
-  if (Status s = ensure_private_dir(data_dir); !s) return fatal(std::string(kFolderFailed) + s.error());
+  if (Status s = ensure_private_dir(data_dir, Links::FollowOurs); !s) {
+    return fatal(std::string(kFolderFailed) + s.error());
+  }
 
   const fs::path db_path = data_dir / kDbFileName;
   migrate_legacy_db(data_dir, db_path);
-  for (std::string_view suffix : {"", "-wal", "-shm"}) {
-    if (Status s = protect_db_file(db_path.string() + std::string(suffix), suffix.empty()); !s) return fatal(s.error());
+  Result<fs::path> real_db = protect_db_file(db_path);
+  if (!real_db) return fatal(real_db.error());
+  for (std::string_view suffix : {"-wal", "-shm"}) {
+    if (Status s = protect_db_companion(real_db->string() + std::string(suffix)); !s) return fatal(s.error());
   }
 
   {
@@ -142,7 +172,7 @@ Result<AppState> prepare_database(const fs::path& data_dir) {
 void prepare_config_folder(const fs::path& config_dir) {
   std::error_code ec;
   fs::create_directories(config_dir.parent_path(), ec);
-  (void)ensure_private_dir(config_dir);
+  (void)ensure_private_dir(config_dir, Links::FollowOurs);
 }
 
 AppState setup_app() {

@@ -4,21 +4,30 @@
 //
 // prepare_database does the work for an already resolved data folder, in order:
 //   1. create the folder's missing parents, then the folder itself as a private one (0700; see
-//      ensure_private_dir: an open folder of ours is closed, another user's or a link is refused);
+//      ensure_private_dir: an open folder of ours is closed, another user's is refused; a link of
+//      ours to a folder of ours, for data moved elsewhere and linked back, is followed and the
+//      folder it leads to is made 0700; any other link is refused);
 //   2. when zelvra.db does not exist, copy mirvale.db from the sibling folder com.mirvale.noticias
 //      (errors ignored; see legacy_copy.h);
-//   3. make zelvra.db private: created empty with mode 0600 when absent (its -wal and -shm then
-//      take that mode from it), or, with its existing -wal and -shm, set to 0600 without following
-//      a link; one owned by another user is refused;
+//   3. make zelvra.db private, checking and changing what one descriptor refers to: created empty
+//      with mode 0600 when absent (its -wal and -shm then take that mode from it; one that appears
+//      meanwhile is checked like any other), or set to 0600 when it is a regular file of ours or a
+//      link of ours to one (then followed). Another user's file or link, a link that leads nowhere
+//      or to anything but a regular file, and a fifo or device are refused at once. The existing
+//      -wal and -shm beside the file it really is must be ours and are set to 0600 without
+//      following a link;
 //   4. open the database, run the schema (fatal on failure) and the column migrations (ignored);
 //   5. seed the catalogue with insert-if-absent (an insert failure is fatal), then rewrite every
 //      catalogue subregion and the fixed corrections (ignored on failure);
 //   6. mark the default favourites once (ignored on failure).
 // It answers the AppState, or the fatal text the program ends with:
 //   No se pudo inicializar SQLite: "<step message>"
-// where the step message is "Error creando directorio: ..." (naming the folder),
-// "La base de datos pertenece a otro usuario: <file>", "No se pudo leer|crear|proteger <file>: ...",
-// "SQLite open error: ...", "Error en migración SQLite: ..." or "Error insertando catálogo: ...".
+// where the step message is "Error creando directorio: " and the text of ensure_private_dir,
+// "La base de datos pertenece a otro usuario: <file>", "La base de datos no es un archivo normal:
+// <file>", "El enlace pertenece a otro usuario: <file>", "El enlace apunta a algo que no existe:
+// <file>", "No se pudo leer|crear|proteger <file>: ...", "SQLite open error: ...", "Error en
+// migración SQLite: ..." or "Error insertando catálogo: ..."; <file> is "<path> -> <where it
+// leads>" for a link.
 #pragma once
 
 #include <array>
@@ -54,7 +63,8 @@ void seed_favoritos(Connection& conn);
 Status insert_medio(Connection& conn, const Medio& m);
 
 // Makes the configuration folder (where the key file lives) one that only we can use, as the data
-// folder is: created 0700 with any missing parents, or an open one of ours closed to 0700. Errors are
+// folder is: created 0700 with any missing parents, or an open one of ours closed to 0700 (also
+// through a link of ours to a folder of ours). Errors are
 // ignored here: the key's own steps report them when a key is stored or read.
 void prepare_config_folder(const std::filesystem::path& config_dir);
 

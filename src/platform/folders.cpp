@@ -68,15 +68,27 @@ std::filesystem::path temp_dir() {
   return ec ? std::filesystem::path("/tmp") : p;
 }
 
-Status ensure_private_dir(const std::filesystem::path& dir) {
-  if (::mkdir(dir.c_str(), 0700) == 0) return {};
-  if (errno != EEXIST) return Error{"No se pudo crear " + dir.string() + ": " + errno_text(errno)};
-  struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0) return Error{"No se pudo leer " + dir.string() + ": " + errno_text(errno)};
-  if (!S_ISDIR(st.st_mode)) return Error{"No es una carpeta: " + dir.string()};
-  if (st.st_uid != ::geteuid()) return Error{"La carpeta pertenece a otro usuario: " + dir.string()};
-  if ((st.st_mode & 07777) != 0700 && ::chmod(dir.c_str(), 0700) != 0) {
-    return Error{"No se pudo proteger " + dir.string() + ": " + errno_text(errno)};
+Status ensure_private_dir(const std::filesystem::path& dir, Links links) {
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    return Error{"No se pudo crear " + dir.string() + ": " + errno_text(errno)};
+  }
+  const OpenedPath opened = open_once(dir, O_RDONLY | O_DIRECTORY, links);
+  if (links == Links::FollowOurs) {
+    if (auto refused = link_refusal(opened)) return Error{std::move(*refused)};
+  }
+  if (!opened.fd) {
+    // ELOOP: a link not followed here; under FollowOurs it is a loop of links, read as any failure
+    const bool not_a_folder = opened.error == ENOTDIR || (opened.error == ELOOP && links == Links::Refuse);
+    if (not_a_folder) return Error{"No es una carpeta: " + opened.shown};
+    if (opened.seen && opened.st.st_uid != ::geteuid()) {
+      return Error{"La carpeta pertenece a otro usuario: " + opened.shown};
+    }
+    return Error{"No se pudo leer " + opened.shown + ": " + errno_text(opened.error)};
+  }
+  if (!S_ISDIR(opened.st.st_mode)) return Error{"No es una carpeta: " + opened.shown};
+  if (opened.st.st_uid != ::geteuid()) return Error{"La carpeta pertenece a otro usuario: " + opened.shown};
+  if ((opened.st.st_mode & 07777) != 0700 && ::fchmod(opened.fd.get(), 0700) != 0) {
+    return Error{"No se pudo proteger " + opened.shown + ": " + errno_text(errno)};
   }
   return {};
 }

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "core/result.h"
+#include "platform/opened_path.h"
 
 namespace zelvra {
 
@@ -42,9 +43,21 @@ Result<std::filesystem::path> resolve_config_dir(const EnvLookup& env);
 std::filesystem::path temp_dir();
 
 // Makes `dir` (its parent must exist) a folder that only we can use: created with mode 0700, or,
-// when it exists, accepted only if it is a real folder (not a link) owned by us, and then set to
-// 0700. Anything else is an error, so nobody can prepare a folder or link for us to write into.
-Status ensure_private_dir(const std::filesystem::path& dir);
+// when it exists, accepted only if it is a folder owned by us, and then set to 0700. The check and
+// the change are made on one descriptor of the folder, so a folder put in its place meanwhile is
+// never changed. Under Links::Refuse (working folders under the shared temporary folder) a link is
+// refused like anything else that is not a folder; under Links::FollowOurs (the user's data and
+// configuration folders) a link of ours that leads to a folder of ours is followed, and that folder
+// is made 0700. Anything else is an error, so nobody can prepare a folder or link for us to write
+// into:
+//   "No se pudo crear <dir>: <reason>"
+//   "No es una carpeta: <shown>"                   (a file, fifo, device, or a link under Refuse)
+//   "La carpeta pertenece a otro usuario: <shown>"
+//   "El enlace pertenece a otro usuario: <shown>"  (see link_refusal)
+//   "El enlace apunta a algo que no existe: <shown>"
+//   "No se pudo leer|proteger <shown>: <reason>"
+// where <shown> is the folder, or "<dir> -> <where the link leads>" for a link under FollowOurs.
+Status ensure_private_dir(const std::filesystem::path& dir, Links links = Links::Refuse);
 
 // Writes `content` to `file` (created or truncated) with the given mode, refusing to follow a link
 // at that path.

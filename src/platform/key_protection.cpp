@@ -81,7 +81,7 @@ Result<KeyFile> load_master_key(const std::filesystem::path& file, MasterKey& ke
 Status create_master_key(const std::filesystem::path& dir, const std::filesystem::path& file, MasterKey& key) {
   std::error_code ec;
   std::filesystem::create_directories(dir.parent_path(), ec);
-  if (Status s = ensure_private_dir(dir); !s) return s;
+  if (Status s = ensure_private_dir(dir, Links::FollowOurs); !s) return s;
 
   if (RAND_bytes(key.bytes.data(), static_cast<int>(key.bytes.size())) != 1) {
     return Error{"No se pudo generar la clave maestra"};

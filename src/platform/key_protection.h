@@ -1,7 +1,8 @@
 // Protection of a short secret (the AI key) at rest, readable only by the same user.
 //
 // The secret is encrypted with AES-256-GCM under a per-user master key of 32 random bytes kept in
-// `master.key` in the configuration folder (file mode 0600, folder 0700). The stored form is the
+// `master.key` in the configuration folder (file mode 0600, folder 0700; a folder that is a link of
+// ours to a folder of ours is followed, see ensure_private_dir). The stored form is the
 // Base64 text of a versioned header, the 12-byte nonce, the ciphertext and the 16-byte tag; the
 // header is authenticated too. Without the master key file (another user or computer) nothing can
 // be decrypted. A key file of ours that lost its private mode is made 0600 again and used; a link,

@@ -248,19 +248,59 @@ TEST_F(SetupTest, EachFatalStepEndsWithItsText) {
     std::function<void(SetupTest&)> arrange;
     std::string expected_start;
   };
+  // A data folder whose zelvra.db is a link to `target`, made by `make`.
+  const auto db_linked_to = [](fs::path target, std::function<void(const fs::path&)> make) {
+    return [target, make](SetupTest& t) {
+      fs::create_directories(t.data_dir_);
+      make(target);
+      fs::create_symlink(target, t.db_path());
+    };
+  };
+  const auto not_regular = [](const std::string& shown) {
+    return "No se pudo inicializar SQLite: \"La base de datos no es un archivo normal: " + shown + "\"";
+  };
   const Case cases[] = {
       {"folder path is a file",
        [](SetupTest& t) { std::ofstream(t.data_dir_) << "x"; },
        "No se pudo inicializar SQLite: \"Error creando directorio: No es una carpeta: " + data_dir_.string() + "\""},
-      {"folder path is a link to a folder",
+      {"folder path is a link that leads nowhere",
+       [](SetupTest& t) { fs::create_directory_symlink(t.root_ / "gone", t.data_dir_); },
+       "No se pudo inicializar SQLite: \"Error creando directorio: El enlace apunta a algo que no existe: " +
+           data_dir_.string() + " -> " + (root_ / "gone").string() + "\""},
+      // Links to a fifo, and a fifo itself, are refused at once: the start never waits on one.
+      {"folder path is a link to a fifo",
        [](SetupTest& t) {
-         fs::create_directory(t.root_ / "elsewhere");
-         fs::create_directory_symlink(t.root_ / "elsewhere", t.data_dir_);
+         ASSERT_EQ(::mkfifo((t.root_ / "fifo-folder").c_str(), 0600), 0);
+         fs::create_symlink(t.root_ / "fifo-folder", t.data_dir_);
        },
-       "No se pudo inicializar SQLite: \"Error creando directorio: No es una carpeta: " + data_dir_.string() + "\""},
+       "No se pudo inicializar SQLite: \"Error creando directorio: No es una carpeta: " + data_dir_.string() + " -> " +
+           (root_ / "fifo-folder").string() + "\""},
       {"database path is a folder",
        [](SetupTest& t) { fs::create_directories(t.db_path()); },
        "No se pudo inicializar SQLite: \"SQLite open error: "},
+      {"database path is a fifo",
+       [](SetupTest& t) {
+         fs::create_directories(t.data_dir_);
+         ASSERT_EQ(::mkfifo(t.db_path().c_str(), 0600), 0);
+       },
+       not_regular(db_path().string())},
+      {"database is a link to a fifo",
+       db_linked_to(root_ / "fifo-db", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }),
+       not_regular(db_path().string() + " -> " + (root_ / "fifo-db").string())},
+      {"database is a link to a folder",
+       db_linked_to(root_ / "folder-db", [](const fs::path& p) { fs::create_directories(p); }),
+       not_regular(db_path().string() + " -> " + (root_ / "folder-db").string())},
+      {"database is a link to a device", db_linked_to("/dev/null", [](const fs::path&) {}),
+       not_regular(db_path().string() + " -> /dev/null")},
+      // Nothing is created where a link leads, nor is the older database copied through it.
+      {"database is a link that leads nowhere",
+       [&](SetupTest& t) {
+         fs::create_directories(t.legacy_dir_);
+         std::ofstream(t.legacy_path()) << "";
+         db_linked_to(t.root_ / "gone.db", [](const fs::path&) {})(t);
+       },
+       "No se pudo inicializar SQLite: \"El enlace apunta a algo que no existe: " + db_path().string() + " -> " +
+           (root_ / "gone.db").string() + "\""},
       {"database file is garbage",
        [](SetupTest& t) {
          fs::create_directories(t.data_dir_);
@@ -286,6 +326,8 @@ TEST_F(SetupTest, EachFatalStepEndsWithItsText) {
     EXPECT_THAT(r.error(), StartsWith(c.expected_start));
     EXPECT_EQ(r.error().back(), '"');
   }
+  EXPECT_FALSE(fs::exists(root_ / "gone"));
+  EXPECT_FALSE(fs::exists(root_ / "gone.db"));
 }
 
 // Sets the process's file mode mask for a test and puts the earlier one back: under the usual 022
@@ -303,12 +345,38 @@ class ScopedUmask {
 
 // The data folder and the database files end up usable by the user alone, whatever set-up found;
 // the -wal and -shm are checked where they exist after set-up (a writer still holds them open) and
-// again once a connection has written through the log.
+// again once a connection has written through the log. A data folder or database moved elsewhere
+// and linked back is used where it really is, and made private there; SQLite keeps the -wal and
+// -shm beside the file the database really is.
 TEST_F(SetupTest, DataFolderAndDatabaseFilesArePrivate) {
   const ScopedUmask mask(022);
+  const fs::path moved_dir = root_ / "moved";
+  const fs::path moved_db = root_ / "moved.db";
+  // Moves the database of a first start to moved.db 0644, with a link to it at its place.
+  const auto link_moved_db = [moved_db](SetupTest& t) {
+    t.start();
+    fs::rename(t.db_path(), moved_db);
+    ASSERT_EQ(::chmod(moved_db.c_str(), 0644), 0);
+    fs::create_symlink(moved_db, t.db_path());
+  };
+  // A writer keeps the database's -wal and -shm open, made 0644 from the 0644 main file.
+  const auto hold_log_open = [](SetupTest& t, const fs::path& real_db) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(t.db_path().c_str(), &raw), SQLITE_OK);
+    t.writer_.reset(raw);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                           "UPDATE medios SET nombre = 'Escrito' WHERE slug = 'npr';",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(testing::file_mode(real_db.string() + "-wal"), 0644u);
+    ASSERT_EQ(testing::file_mode(real_db.string() + "-shm"), 0644u);
+  };
   struct Case {
     const char* name;
     std::function<void(SetupTest&)> arrange;
+    fs::path folder = {};  // where the data folder really is: empty for data_dir_ itself
+    fs::path db = {};      // where the database really is: empty for db_path()
   };
   const Case cases[] = {
       {"first start", [](SetupTest&) {}},
@@ -320,32 +388,52 @@ TEST_F(SetupTest, DataFolderAndDatabaseFilesArePrivate) {
          ASSERT_EQ(::chmod(t.db_path().c_str(), 0644), 0);
        }},
       {"database 0644 whose -wal and -shm 0644 a writer holds open",
-       [](SetupTest& t) {
+       [&](SetupTest& t) {
          t.start();
          ASSERT_EQ(::chmod(t.data_dir_.c_str(), 0755), 0);
          ASSERT_EQ(::chmod(t.db_path().c_str(), 0644), 0);
-         sqlite3* raw = nullptr;
-         ASSERT_EQ(sqlite3_open(t.db_path().c_str(), &raw), SQLITE_OK);
-         t.writer_.reset(raw);
-         ASSERT_EQ(sqlite3_exec(raw,
-                                "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
-                                "UPDATE medios SET nombre = 'Escrito' WHERE slug = 'npr';",
-                                nullptr, nullptr, nullptr),
-                   SQLITE_OK);
-         ASSERT_EQ(testing::file_mode(t.wal_path()), 0644u);
-         ASSERT_EQ(testing::file_mode(t.shm_path()), 0644u);
+         hold_log_open(t, t.db_path());
        }},
+      {"folder linked to an empty folder of ours 0755",
+       [&](SetupTest& t) {
+         ASSERT_EQ(::mkdir(moved_dir.c_str(), 0755), 0);
+         fs::create_directory_symlink(moved_dir, t.data_dir_);
+       },
+       moved_dir, moved_dir / "zelvra.db"},
+      {"folder linked to a folder of ours 0777 holding a database 0644",
+       [&](SetupTest& t) {
+         t.start();
+         fs::rename(t.data_dir_, moved_dir);
+         ASSERT_EQ(::chmod(moved_dir.c_str(), 0777), 0);
+         ASSERT_EQ(::chmod((moved_dir / "zelvra.db").c_str(), 0644), 0);
+         fs::create_directory_symlink(moved_dir, t.data_dir_);
+       },
+       moved_dir, moved_dir / "zelvra.db"},
+      {"database linked to a file of ours 0644", link_moved_db, {}, moved_db},
+      {"database linked to a file of ours 0644 whose -wal and -shm 0644 a writer holds open",
+       [&](SetupTest& t) {
+         link_moved_db(t);
+         hold_log_open(t, moved_db);
+       },
+       {}, moved_db},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::error_code ec;
-    fs::remove_all(data_dir_, ec);
+    for (const fs::path& p : {data_dir_, moved_dir}) {
+      std::error_code ec;
+      fs::remove_all(p, ec);
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(moved_db.string() + suffix);
     c.arrange(*this);
+    const fs::path folder = c.folder.empty() ? data_dir_ : c.folder;
+    const fs::path db = c.db.empty() ? db_path() : c.db;
+    const fs::path wal = db.string() + "-wal";
+    const fs::path shm = db.string() + "-shm";
 
     start();
-    EXPECT_EQ(testing::file_mode(data_dir_), 0700u);
-    EXPECT_EQ(testing::file_mode(db_path()), 0600u);
-    for (const fs::path& companion : {wal_path(), shm_path()}) {
+    EXPECT_EQ(testing::file_mode(folder), 0700u);
+    EXPECT_EQ(testing::file_mode(db), 0600u);
+    for (const fs::path& companion : {wal, shm}) {
       if (fs::exists(companion)) {
         EXPECT_EQ(testing::file_mode(companion), 0600u) << companion;
       }
@@ -353,44 +441,91 @@ TEST_F(SetupTest, DataFolderAndDatabaseFilesArePrivate) {
 
     Connection conn = connect(db_path());
     ASSERT_TRUE(conn.exec("UPDATE medios SET nombre = 'Otra vez' WHERE slug = 'npr'"));
-    EXPECT_EQ(testing::file_mode(db_path()), 0600u);
-    EXPECT_EQ(testing::file_mode(wal_path()), 0600u);
-    EXPECT_EQ(testing::file_mode(shm_path()), 0600u);
+    EXPECT_EQ(testing::file_mode(db), 0600u);
+    EXPECT_EQ(testing::file_mode(wal), 0600u);
+    EXPECT_EQ(testing::file_mode(shm), 0600u);
+    EXPECT_EQ(one(db_path(), "SELECT COUNT(*) FROM medios"), "114");
     writer_.reset();
   }
 }
 
-// A folder or database file of another user is refused, not used and not changed. Only root can
-// give a file to another user, so as an ordinary user these cases cannot be set up.
+// A folder or database file of another user is refused, not used and not changed, also when a link
+// leads to it; so is a link of another user, even one that leads to a folder or file of ours. Only
+// root can give a file to another user, so as an ordinary user these cases cannot be set up.
 TEST_F(SetupTest, DataFolderOrDatabaseOfAnotherUserIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "making a file owned by another user needs root";
+  const auto give_away = [](const fs::path& p) {
+    ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(p.c_str(), 0755), 0);
+  };
+  const fs::path elsewhere = root_ / "elsewhere";
+  const fs::path elsewhere_db = root_ / "elsewhere.db";
   struct Case {
     const char* name;
     std::function<void(SetupTest&)> arrange;
-    fs::path theirs;
+    fs::path kept;  // left 0755 as it was
     std::string expected;
   };
   const std::string prefix = "No se pudo inicializar SQLite: \"";
+  const std::string folder_link = data_dir_.string() + " -> " + elsewhere.string();
+  const std::string db_link = db_path().string() + " -> " + elsewhere_db.string();
   const Case cases[] = {
       {"data folder",
-       [](SetupTest& t) { ASSERT_EQ(::mkdir(t.data_dir_.c_str(), 0755), 0); },
-       data_dir_,
-       prefix + "Error creando directorio: La carpeta pertenece a otro usuario: " + data_dir_.string() + "\""},
-      {"database", [](SetupTest& t) { t.start(); }, db_path(),
-       prefix + "La base de datos pertenece a otro usuario: " + db_path().string() + "\""},
+       [&](SetupTest& t) {
+         ASSERT_EQ(::mkdir(t.data_dir_.c_str(), 0755), 0);
+         give_away(t.data_dir_);
+       },
+       data_dir_, prefix + "Error creando directorio: La carpeta pertenece a otro usuario: " + data_dir_.string() + "\""},
+      {"database",
+       [&](SetupTest& t) {
+         t.start();
+         give_away(t.db_path());
+       },
+       db_path(), prefix + "La base de datos pertenece a otro usuario: " + db_path().string() + "\""},
+      {"data folder linked to another user's folder",
+       [&](SetupTest& t) {
+         ASSERT_EQ(::mkdir(elsewhere.c_str(), 0755), 0);
+         give_away(elsewhere);
+         fs::create_directory_symlink(elsewhere, t.data_dir_);
+       },
+       elsewhere, prefix + "Error creando directorio: La carpeta pertenece a otro usuario: " + folder_link + "\""},
+      {"data folder linked by another user to a folder of ours",
+       [&](SetupTest& t) {
+         ASSERT_EQ(::mkdir(elsewhere.c_str(), 0755), 0);
+         fs::create_directory_symlink(elsewhere, t.data_dir_);
+         ASSERT_EQ(::lchown(t.data_dir_.c_str(), 65534, 65534), 0);
+       },
+       elsewhere, prefix + "Error creando directorio: El enlace pertenece a otro usuario: " + folder_link + "\""},
+      {"database linked to another user's file",
+       [&](SetupTest& t) {
+         t.start();
+         fs::rename(t.db_path(), elsewhere_db);
+         give_away(elsewhere_db);
+         fs::create_symlink(elsewhere_db, t.db_path());
+       },
+       elsewhere_db, prefix + "La base de datos pertenece a otro usuario: " + db_link + "\""},
+      {"database linked by another user to a file of ours",
+       [&](SetupTest& t) {
+         t.start();
+         fs::rename(t.db_path(), elsewhere_db);
+         ASSERT_EQ(::chmod(elsewhere_db.c_str(), 0755), 0);
+         fs::create_symlink(elsewhere_db, t.db_path());
+         ASSERT_EQ(::lchown(t.db_path().c_str(), 65534, 65534), 0);
+       },
+       elsewhere_db, prefix + "El enlace pertenece a otro usuario: " + db_link + "\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::error_code ec;
-    fs::remove_all(data_dir_, ec);
+    for (const fs::path& p : {data_dir_, elsewhere, elsewhere_db}) {
+      std::error_code ec;
+      fs::remove_all(p, ec);
+    }
     c.arrange(*this);
-    ASSERT_EQ(::chown(c.theirs.c_str(), 65534, 65534), 0);
-    ASSERT_EQ(::chmod(c.theirs.c_str(), 0755), 0);
 
     Result<AppState> r = prepare_database(data_dir_);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), c.expected);
-    EXPECT_EQ(testing::file_mode(c.theirs), 0755u);
+    EXPECT_EQ(testing::file_mode(c.kept), 0755u);
   }
 }
 
@@ -442,6 +577,15 @@ TEST_F(SetupTest, ConfigurationFolderIsMadePrivate) {
   ASSERT_EQ(::chmod(config.c_str(), 0777), 0);
   prepare_config_folder(config);
   EXPECT_EQ(testing::file_mode(config), 0700u);
+
+  // Moved elsewhere and linked back: the folder it leads to is made private.
+  const fs::path moved = root_.path() / "moved-config";
+  fs::rename(config, moved);
+  ASSERT_EQ(::chmod(moved.c_str(), 0755), 0);
+  fs::create_directory_symlink(moved, config);
+  prepare_config_folder(config);
+  EXPECT_EQ(testing::file_mode(moved), 0700u);
+  EXPECT_TRUE(fs::is_symlink(config));
 }
 
 TEST_F(SetupTest, HookEndsTheProgramWithTheFatalText) {

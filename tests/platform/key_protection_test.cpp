@@ -178,6 +178,29 @@ TEST(KeyProtection, RefusesAKeyFileOfAnotherUser) {
   EXPECT_EQ(testing::file_mode(keys.master_key_file()), 0644u);
 }
 
+// A configuration folder moved elsewhere and linked back is used; the folder it leads to is made
+// private. A link that leads nowhere creates nothing.
+TEST(KeyProtection, AConfigurationFolderLinkedToOneOfOursIsUsed) {
+  testing::TempDir dir;
+  const auto moved = dir / "moved";
+  ASSERT_EQ(::mkdir(moved.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(moved.c_str(), 0755), 0);
+  std::filesystem::create_directory_symlink(moved, dir / "cfg");
+  KeyProtector keys(dir / "cfg");
+  auto stored = keys.protect("sk-secreto");
+  ASSERT_TRUE(stored.ok()) << stored.error();
+  EXPECT_EQ(keys.unprotect(*stored), "sk-secreto");
+  EXPECT_EQ(testing::file_mode(moved), 0700u);
+  EXPECT_EQ(testing::file_mode(moved / "master.key"), 0600u);
+
+  std::filesystem::create_directory_symlink(dir / "nada", dir / "roto");
+  auto refused = KeyProtector(dir / "roto").protect("sk-secreto");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "El enlace apunta a algo que no existe: " + (dir / "roto").string() + " -> " +
+                                 (dir / "nada").string());
+  EXPECT_FALSE(std::filesystem::exists(dir / "nada"));
+}
+
 TEST(KeyProtection, ConcurrentFirstUseAgreesOnOneMasterKey) {
   testing::TempDir dir;
   const auto cfg = dir / "cfg";
