@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,6 +32,15 @@ Result<std::filesystem::path> xdg_dir(const EnvLookup& env, std::string_view var
 }
 
 std::string errno_text(int err) { return std::strerror(err); }
+
+// Changes the mode of what `fd` refers to. A descriptor opened with O_PATH takes no fchmod; the
+// process's own link to it in /proc leads to that very item, not to whatever is at its path now.
+bool chmod_opened(int fd, mode_t mode) {
+  if (::fchmod(fd, mode) == 0) return true;
+  if (errno != EBADF) return false;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::chmod(self.c_str(), mode) == 0;
+}
 
 }  // namespace
 
@@ -72,7 +82,8 @@ Status ensure_private_dir(const std::filesystem::path& dir, Links links) {
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
     return Error{"No se pudo crear " + dir.string() + ": " + errno_text(errno)};
   }
-  const OpenedPath opened = open_once(dir, O_RDONLY | O_DIRECTORY, links);
+  // O_PATH: a folder of ours that lost even our own read right is still looked at and mended.
+  const OpenedPath opened = open_once(dir, O_PATH | O_DIRECTORY, links);
   if (links == Links::FollowOurs) {
     if (auto refused = link_refusal(opened)) return Error{std::move(*refused)};
   }
@@ -87,7 +98,7 @@ Status ensure_private_dir(const std::filesystem::path& dir, Links links) {
   }
   if (!S_ISDIR(opened.st.st_mode)) return Error{"No es una carpeta: " + opened.shown};
   if (opened.st.st_uid != ::geteuid()) return Error{"La carpeta pertenece a otro usuario: " + opened.shown};
-  if ((opened.st.st_mode & 07777) != 0700 && ::fchmod(opened.fd.get(), 0700) != 0) {
+  if ((opened.st.st_mode & 07777) != 0700 && !chmod_opened(opened.fd.get(), 0700)) {
     return Error{"No se pudo proteger " + opened.shown + ": " + errno_text(errno)};
   }
   return {};

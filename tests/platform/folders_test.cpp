@@ -75,6 +75,13 @@ TEST(Folders, PrivateDirIsCreatedOrTightened) {
   ASSERT_EQ(::chmod(loose.c_str(), 0777), 0);
   ASSERT_TRUE(ensure_private_dir(loose).ok());
   EXPECT_EQ(testing::file_mode(loose), 0700u);
+
+  // Ours without even our own rights on it: still ours to mend, through the descriptor looked at.
+  auto shut = dir / "shut";
+  ASSERT_EQ(::mkdir(shut.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(shut.c_str(), 0), 0);
+  ASSERT_TRUE(ensure_private_dir(shut, Links::FollowOurs).ok());
+  EXPECT_EQ(testing::file_mode(shut), 0700u);
 }
 
 TEST(Folders, PrivateDirRefusesFilesAndMissingParents) {
