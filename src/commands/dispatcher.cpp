@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "fetcher/sync.h"
+#include "fetcher/sync_flight.h"
 #include "storage/ajustes.h"
 #include "commands/ai_commands.h"
 #include "commands/cli_commands.h"
@@ -25,9 +26,18 @@ Result<std::string> get_snapshot_command(const CommandContext& ctx) { return get
 Result<std::string> sync_feeds_command(const CommandContext& ctx) {
   auto regions = ctx.args.optional_text_list("regions");
   if (!regions) return Error{regions.error()};
-  auto stats = run_sync(ctx.state, *regions);
+  auto stats = run_or_join_sync(ctx.state, *regions);
   if (!stats) return Error{stats.error()};
   return sync_stats_json(*stats);
+}
+
+// Joins the sync under way on the database and answers its outcome; null when none runs. Never
+// starts a sync, so a page that saw one running can wait for it without risking a second one.
+Result<std::string> await_sync_command(const CommandContext& ctx) {
+  auto outcome = SYNC_FLIGHT.join(ctx.state.db_path);
+  if (!outcome) return std::string("null");
+  if (!*outcome) return Error{outcome->error()};
+  return sync_stats_json(**outcome);
 }
 
 template <typename T>
@@ -49,6 +59,7 @@ const std::vector<CommandSpec>& command_table() {
       {"purge_now", Runs::Inline, {{"retentionDays", F::Integer}}, purge_now_command},
       {"check_cli_status", Runs::Inline, {}, check_cli_status_command},
       {"sync_feeds", Runs::Task, {{"regions", F::OptionalTextList}}, sync_feeds_command},
+      {"await_sync", Runs::Task, {}, await_sync_command},
       {"discover_outlet", Runs::Task, {{"url", F::Text}}, discover_outlet_command},
       {"open_reader", Runs::Task,
        {{"url", F::Text}, {"titulo", F::Text}, {"medioSlug", F::OptionalText}, {"translated", F::Flag}},

@@ -6,6 +6,11 @@
 // command's table entry; the first failing one answers the invalid-args text. Every handled
 // invocation is answered exactly once; an unknown name is not handled (false) and the caller
 // answers "Command {name} not found".
+//
+// Syncs: at most one runs at a time on a database. `sync_feeds` called while one runs starts none
+// and answers that run's statistics or error text; `await_sync` never starts one: it answers the
+// outcome of the run under way, or null when none runs. The snapshot's `sincronizando` tells
+// whether one runs.
 #pragma once
 
 #include <string>

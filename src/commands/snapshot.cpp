@@ -1,5 +1,6 @@
 #include "commands/snapshot.h"
 
+#include "fetcher/sync_flight.h"
 #include "storage/ajustes.h"
 #include "storage/db.h"
 #include "core/records_json.h"
@@ -78,6 +79,10 @@ void write_dieta_json(JsonWriter& w, const Dieta& d) {
 }
 
 Result<std::string> get_snapshot(const std::filesystem::path& db, const KeyProtector* keys, int64_t now) {
+  // Read before the data: a sync that ends while the data is read is then seen as still running,
+  // and a page that waits for it finds it over and reads again, instead of taking the older data
+  // as the outcome of no sync at all.
+  const bool sincronizando = SYNC_FLIGHT.running(db);
   // The outlets are read once and serve both the stories' headlines and the outlet list; a failure
   // reads the same as a failing story load would.
   auto medios = load_medios(db, now);
@@ -101,6 +106,7 @@ Result<std::string> get_snapshot(const std::filesystem::path& db, const KeyProte
   w.key("dieta");
   write_dieta_json(w, *dieta);
   write_db_size_kb(w, db_file_size_kb(db));
+  w.key("sincronizando").boolean(sincronizando);
   w.end_object();
   return out;
 }

@@ -1,5 +1,7 @@
 // The snapshot every page renders from: the stories, the outlets, the settings, the reading diet of
-// the last 14 days and the size of the database file, as one JSON object in that key order.
+// the last 14 days, the size of the database file and whether a sync runs on the database right now
+// (`sincronizando`, so that a page loaded while one runs can wait for it), as one JSON object in that
+// key order.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,9 @@
 // Google News download also takes a permit of the program-wide Google News gate. A step that fails
 // ends the run with its error text; what earlier steps stored stays stored. Per-feed failures of
 // outlets that ended without success are collected into the answer instead of failing the run.
+//
+// run_sync itself does not look for other runs: the sync command goes through sync_flight.h, so that
+// only one sync runs at a time on a database and a request made meanwhile takes that run's answer.
 #pragma once
 
 #include <cstdint>

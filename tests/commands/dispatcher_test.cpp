@@ -23,12 +23,12 @@ Call call(const AppState& state, std::string_view name, const Json& args) {
   return testing::call_command(state, name, args);
 }
 
-TEST(Dispatcher, HandlesExactlyTheNineteenNames) {
+TEST(Dispatcher, HandlesExactlyTheTwentyNames) {
   const std::vector<std::string_view> want = {
       "get_snapshot",      "agregar_medio",    "editar_medio",      "eliminar_medio",  "toggle_favorito",
       "toggle_suscripcion", "save_ajustes",    "purge_now",         "check_cli_status", "sync_feeds",
-      "discover_outlet",   "open_reader",      "open_outlet_login", "translate_story", "translate_article",
-      "analyze_story_ai",  "test_ai_connection", "list_local_models", "connect_cli_auth"};
+      "await_sync",        "discover_outlet",  "open_reader",       "open_outlet_login", "translate_story",
+      "translate_article", "analyze_story_ai", "test_ai_connection", "list_local_models", "connect_cli_auth"};
   EXPECT_EQ(command_names(), want);
   for (auto name : want) EXPECT_NE(find_command(name), nullptr) << name;
 
@@ -87,6 +87,7 @@ TEST(Dispatcher, ArgumentFormsAndTexts) {
       {"sync_feeds", R"({"regions":["chile"]})", "", stats},
       {"sync_feeds", R"({"regions":"chile"})",
        "invalid args `regions` for command `sync_feeds`: invalid type: string, expected a sequence"},
+      {"await_sync", R"({"regions":["chile"]})", "", "null"},  // no sync runs: nothing to wait for, none started
       {"save_ajustes", R"({"ajustes":)" + settings + "}", "", "null"},
       {"save_ajustes", R"({"ajustes":{"retention_days":5}})",
        "invalid args `ajustes` for command `save_ajustes`: missing field `auto_refresh_min`"},

@@ -103,13 +103,15 @@ TEST(Snapshot, KeysInOrderWithEveryPart) {
   auto j = nlohmann::ordered_json::parse(*snap);
   std::vector<std::string> keys_in_order;
   for (const auto& [k, v] : j.items()) keys_in_order.push_back(k);
-  EXPECT_EQ(keys_in_order, (std::vector<std::string>{"historias", "medios", "ajustes", "dieta", "db_size_kb"}));
+  EXPECT_EQ(keys_in_order,
+            (std::vector<std::string>{"historias", "medios", "ajustes", "dieta", "db_size_kb", "sincronizando"}));
   ASSERT_EQ(j["historias"].size(), 1u);
   EXPECT_EQ(j["historias"][0]["titulares"][0]["id"], "x1");
   EXPECT_EQ(j["medios"][0]["articulos_hoy"], 1);
   EXPECT_EQ(j["ajustes"]["retention_days"], 9);
   EXPECT_EQ(j["dieta"]["centro"], 1);
   EXPECT_EQ(j["db_size_kb"], db_file_size_kb(f.db()));
+  EXPECT_EQ(j["sincronizando"], false);  // no sync runs on this database
   EXPECT_EQ(snap->back(), '}');
   EXPECT_NE(snap->find(",\"db_size_kb\":"), std::string::npos);
 }

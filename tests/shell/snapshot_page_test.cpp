@@ -51,7 +51,7 @@ TEST_F(SnapshotPageTest, PageReceivesTheSnapshotInKeyOrder) {
       ajustes: s.ajustes.active_regions,
       kb: typeof s.db_size_kb,
     };)");
-  EXPECT_EQ(seen.at("keys"), nlohmann::json({"historias", "medios", "ajustes", "dieta", "db_size_kb"}));
+  EXPECT_EQ(seen.at("keys"), nlohmann::json({"historias", "medios", "ajustes", "dieta", "db_size_kb", "sincronizando"}));
   EXPECT_EQ(seen.at("dieta"), nlohmann::json({"total_lecturas", "izquierda", "centro_izquierda", "centro",
                                               "centro_derecha", "derecha", "medios_top"}));
   EXPECT_EQ(seen.at("medio"), "El \"Diario\" ñ");
