@@ -26,7 +26,7 @@ import { hostEnListaBlanca, urlTraducida, whitelistHost, youtubeVideoId } from '
 import { contar } from './numero';
 import {
   avisoDeSincronizacion,
-  debeSincronizarAlInicio,
+  decisionAlInicio,
   errorDeSincronizacion,
   periodoSincronizacionMs,
   type AvisoSincronizacion,
@@ -201,22 +201,20 @@ export function MirvaleProvider({ children }: { children: ReactNode }) {
     [showToast],
   );
 
-  const sincronizar = useCallback(
-    async (regions: string[] | null, aviso: AvisoSincronizacion): Promise<SyncStats | null> => {
-      if (!isDesktopShell()) {
-        showToast('Ejecuta la app de escritorio para sincronizar noticias en vivo.');
-        return null;
-      }
+  // Follows one sync from the page: `pedir` asks the native side for its outcome, null when there
+  // is none to take. Only one is followed at a time.
+  const seguirSincronizacion = useCallback(
+    async (pedir: () => Promise<SyncStats | null>, aviso: AvisoSincronizacion): Promise<SyncStats | null> => {
       // The ref closes the gap between two clicks that arrive before React re-renders.
       if (syncingRef.current) return null;
       syncingRef.current = true;
       setSyncing(true);
       setErrorMsg(null);
       try {
-        const stats = await invokeCommand<SyncStats>('sync_feeds', { regions: regions ?? null });
-        setSyncResult(stats);
+        const stats = await pedir();
+        if (stats) setSyncResult(stats);
         await loadSnapshot();
-        informarSincronizacion({ stats }, aviso);
+        if (stats) informarSincronizacion({ stats }, aviso);
         return stats;
       } catch (error) {
         informarSincronizacion({ error: textoError(error) }, aviso);
@@ -226,7 +224,30 @@ export function MirvaleProvider({ children }: { children: ReactNode }) {
         setSyncing(false);
       }
     },
-    [loadSnapshot, showToast, informarSincronizacion],
+    [loadSnapshot, informarSincronizacion],
+  );
+
+  // Starts a sync; the native side runs one at a time, so one already running answers instead.
+  const sincronizar = useCallback(
+    async (regions: string[] | null, aviso: AvisoSincronizacion): Promise<SyncStats | null> => {
+      if (!isDesktopShell()) {
+        showToast('Ejecuta la app de escritorio para sincronizar noticias en vivo.');
+        return null;
+      }
+      return seguirSincronizacion(
+        () => invokeCommand<SyncStats>('sync_feeds', { regions: regions ?? null }),
+        aviso,
+      );
+    },
+    [seguirSincronizacion, showToast],
+  );
+
+  // Waits, silently, for the sync that runs natively without this page having started it (the page
+  // was loaded again meanwhile), and takes its outcome as the page that started it would have.
+  // Never starts a sync: when that one has ended in between, only the snapshot is read again.
+  const unirseASincronizacion = useCallback(
+    () => seguirSincronizacion(() => invokeCommand<SyncStats | null>('await_sync'), 'nunca'),
+    [seguirSincronizacion],
   );
 
   const syncNow = useCallback(
@@ -236,16 +257,23 @@ export function MirvaleProvider({ children }: { children: ReactNode }) {
 
   const sincronizarRef = useRef(sincronizar);
   sincronizarRef.current = sincronizar;
+  const unirseRef = useRef(unirseASincronizacion);
+  unirseRef.current = unirseASincronizacion;
 
-  // Start-up check: on mount and again whenever a sync starts or ends.
+  // Start-up check: on mount and again whenever a sync starts or ends. A sync already running
+  // natively stands for the start-up sync.
   useEffect(() => {
     const estado = arranqueRef.current;
     const ejecucion = ++estado.ejecucion;
     void (async () => {
       const snap = await loadSnapshot();
       if (!snap || !vivoRef.current || ejecucion !== estado.ejecucion || estado.sincronizado) return;
-      if (debeSincronizarAlInicio(snap, ahoraSegundos())) {
-        estado.sincronizado = true;
+      const decision = decisionAlInicio(snap, ahoraSegundos());
+      if (decision === 'nada') return;
+      estado.sincronizado = true;
+      if (decision === 'unirse') {
+        void unirseRef.current();
+      } else {
         // Silent when it succeeds, but a start that could not update says so.
         void sincronizarRef.current(null, 'solo-fallo');
       }

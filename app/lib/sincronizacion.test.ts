@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   avisoDeSincronizacion,
   debeSincronizarAlInicio,
+  decisionAlInicio,
   errorDeSincronizacion,
   falloSincronizacion,
   periodoSincronizacionMs,
@@ -25,6 +26,22 @@ describe('start-up sync decision', () => {
   ])('%s', (_caso, historias, ultima, refresh, esperado) => {
     const snap = { historias, ajustes: { ...AJUSTES_POR_DEFECTO, last_sync_ts: ultima, auto_refresh_min: refresh } };
     expect(debeSincronizarAlInicio(snap, ahora)).toBe(esperado);
+  });
+});
+
+describe('start-up with a sync already running natively', () => {
+  // A page loaded again while a sync goes on waits for that sync whatever the data looks like, and
+  // never starts one beside it.
+  it.each([
+    ['running, no stories', [], ahora - 60, true, 'unirse'],
+    ['running, stories an hour old', una, ahora - 3600, true, 'unirse'],
+    ['running, fresh stories', una, ahora - 60, true, 'unirse'],
+    ['not running, stories an hour old', una, ahora - 3600, false, 'sincronizar'],
+    ['not running, fresh stories', una, ahora - 60, false, 'nada'],
+    ['no flag (an older snapshot), no stories', [], ahora - 60, undefined, 'sincronizar'],
+  ])('%s', (_caso, historias, ultima, sincronizando, esperado) => {
+    const snap = { historias, ajustes: { ...AJUSTES_POR_DEFECTO, last_sync_ts: ultima }, sincronizando };
+    expect(decisionAlInicio(snap, ahora)).toBe(esperado);
   });
 });
 

@@ -14,6 +14,21 @@ export function debeSincronizarAlInicio(snapshot: Pick<Snapshot, 'historias' | '
   return (snapshot.historias ?? []).length === 0 || ahora - ultima > intervalo;
 }
 
+/**
+ * What the start-up check does with a snapshot: wait for the sync that already runs natively (the
+ * page was loaded again while a sync went on, and takes that sync's outcome instead of starting
+ * another), start the start-up sync, or nothing.
+ */
+export type InicioSincronizacion = 'unirse' | 'sincronizar' | 'nada';
+
+export function decisionAlInicio(
+  snapshot: Pick<Snapshot, 'historias' | 'ajustes' | 'sincronizando'>,
+  ahora: number,
+): InicioSincronizacion {
+  if (snapshot.sincronizando) return 'unirse';
+  return debeSincronizarAlInicio(snapshot, ahora) ? 'sincronizar' : 'nada';
+}
+
 /** Period of the automatic sync timer in milliseconds; never shorter than five minutes. */
 export function periodoSincronizacionMs(autoRefreshMin: number | null | undefined): number {
   return 60_000 * Math.max(5, minutosOVeinte(autoRefreshMin));

@@ -124,6 +124,8 @@ export interface Snapshot {
   ajustes: Ajustes;
   dieta: Dieta;
   db_size_kb: number;
+  /** A sync runs natively right now (one this page did not start, when the page was loaded again meanwhile). */
+  sincronizando?: boolean;
 }
 
 export interface FetchError {

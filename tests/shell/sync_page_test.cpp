@@ -1,7 +1,10 @@
 // A sync started by the pages themselves, through the real shell and dispatcher, against loopback
 // feeds: the home page starts it on an empty database and then shows the stories it made, or, when
-// no outlet can be reached, says so and keeps the time of the last real update.
+// no outlet can be reached, says so and keeps the time of the last real update. A page loaded again
+// while its sync goes on shows that sync as running, starts no second one and takes its outcome.
+#include <atomic>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "loopback_news.h"
@@ -9,8 +12,10 @@
 #include "storage/db.h"
 #include "commands/dispatcher.h"
 #include "storage/schema.h"
+#include "fetcher/sync_flight.h"
 #include "main/setup.h"
 #include "shell_harness.h"
+#include "support/gate.h"
 
 namespace zelvra::testing {
 namespace {
@@ -70,6 +75,7 @@ class SyncPageTest : public ShellTest {
   }
 
   test::LoopbackServer feeds_;
+  test::Gate gate_;  // after the server: opens before the server waits for its handlers
   AppState state_;
 };
 
@@ -138,6 +144,124 @@ TEST_F(SyncPageTest, AStartUpSyncThatReachesNoOutletSaysSoAndKeepsTheLastUpdateT
   EXPECT_TRUE(seen["date"].get<std::string>().starts_with("Actualizado hace 1 h · ")) << seen.dump();
   EXPECT_EQ(stored_last_sync(), earlier);
 }
+
+// Which sync is under way when the main window's page process is killed and the shell loads the
+// page again: the start-up sync of an empty database, or one the user started with "Actualizar" on
+// fresh data (where the page loaded again has no reason of its own to sync). Its feed waits until
+// the test lets it answer.
+enum class Started { at_start_up, by_the_user };
+
+class SyncAcrossReloadTest : public SyncPageTest, public ::testing::WithParamInterface<Started> {};
+
+TEST_P(SyncAcrossReloadTest, ThePageShowsItRunningTakesItsOutcomeAndNoSecondSyncRuns) {
+  const bool by_user = GetParam() == Started::by_the_user;
+  const std::time_t now = std::time(nullptr);
+  const std::string two =
+      rss_item("Temporal de viento deja sin luz a miles de hogares en Valdivia", "https://diario.example/1", now - 1200) +
+      rss_item("Cámara despacha el proyecto de ley de presupuesto al Senado", "https://diario.example/2", now - 2400);
+  const std::string third = rss_item("Banco Central mantiene la tasa de interés por tercera vez", "https://diario.example/3", now - 600);
+  const auto rss = [](const std::string& items) {
+    return test::Answer{.status = 200,
+                        .body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel>"
+                                "<title>Diario</title>" + items + "</channel></rss>",
+                        .content_type = "application/rss+xml"};
+  };
+  // Where the user starts the sync, the start-up sync before it answers at once with two headlines.
+  auto asked = std::make_shared<std::atomic<int>>(0);
+  feeds_.route("/lento.xml", [held = gate_.waiter(), asked, by_user, first = rss(two), later = rss(two + third)](
+                                 const test::RecordedRequest&) {
+    if (++*asked == 1 && by_user) return first;
+    held();
+    return later;
+  });
+  const std::size_t syncs = by_user ? 2 : 1;
+
+  start_with_outlet(feeds_.url("/lento.xml"));
+  if (by_user) {
+    const auto pressed = run_script(R"(
+      const button = () => document.querySelector('.sync-btn');
+      const ready = () => document.body.innerText.includes('Temporal de viento deja sin luz') && button() &&
+        !button().disabled && Object.keys(button()).some((k) => k.startsWith('__reactProps'));
+      for (let i = 0; i < 2400 && !ready(); i++) await new Promise((r) => setTimeout(r, 25));
+      if (!ready()) return false;
+      button().click();
+      return true;)");
+    ASSERT_EQ(pressed, true);
+  }
+  ASSERT_TRUE(pump_until([&] { return feeds_.requests_to("/lento.xml").size() == syncs; }));
+
+  ASSERT_TRUE(end_page_process("main", /*kill=*/true));
+
+  // The page loaded again shows the sync as running, with the button out of use.
+  const auto running = run_script(R"(
+    const button = () => document.querySelector('.sync-btn');
+    for (let i = 0; i < 2400 && !(button() && button().textContent.includes('Sincronizando')); i++) {
+      await new Promise((r) => setTimeout(r, 25));
+    }
+    return { text: button() ? button().textContent.trim() : null, disabled: button() ? button().disabled : null };)");
+  EXPECT_EQ(running, nlohmann::json({{"text", "↻ Sincronizando…"}, {"disabled", true}})) << running.dump();
+
+  // Asking for a sync now, as "Actualizar" does, joins the run under way.
+  run_script(R"(
+    window.__pedido = null;
+    window.__ZELVRA__.invoke('sync_feeds', { regions: null }).then(
+      (v) => { window.__pedido = { ok: v }; }, (e) => { window.__pedido = { err: String(e) }; });
+    return null;)");
+  // The page's own wait and that request.
+  ASSERT_TRUE(pump_until([&] { return SYNC_FLIGHT.joined(state_.db_path) == 2; }));
+  EXPECT_EQ(feeds_.requests_to("/lento.xml").size(), syncs);
+
+  gate_.open();
+  const auto done = run_script(R"(
+    const wanted = ['Temporal de viento deja sin luz', 'Cámara despacha el proyecto', 'Banco Central mantiene la tasa'];
+    const ready = () => {
+      const button = document.querySelector('.sync-btn');
+      return window.__pedido && wanted.every((w) => document.body.innerText.includes(w)) &&
+        button && !button.disabled && button.textContent.includes('Actualizar');
+    };
+    for (let i = 0; i < 2400 && !ready(); i++) await new Promise((r) => setTimeout(r, 25));
+    return {
+      pedido: window.__pedido,
+      shown: wanted.every((w) => document.body.innerText.includes(w)),
+      button: document.querySelector('.sync-btn').textContent.trim(),
+      date: document.querySelector('.topbar-date').textContent,
+    };)");
+  ASSERT_TRUE(done["pedido"].contains("ok")) << done.dump();
+  EXPECT_EQ(done["shown"], true) << done.dump();
+  EXPECT_EQ(done["button"], "↻ Actualizar") << done.dump();
+  EXPECT_TRUE(done["date"].get<std::string>().starts_with("Actualizado hace instantes · ")) << done.dump();
+  const auto stats = done["pedido"]["ok"];
+  EXPECT_EQ(stats["medios_ok"], 1) << done.dump();
+  EXPECT_EQ(stats["articulos_nuevos"], by_user ? 1 : 3) << done.dump();
+  const std::string synced = std::to_string(stats["timestamp"].get<int64_t>());
+  EXPECT_EQ(stored_last_sync(), synced);
+
+  // The page took the sync as its own: the settings page shows its diagnosis, and saving the
+  // settings keeps the sync's time.
+  const auto saved = run_script(R"(
+    const link = () => document.querySelector('a[href="/ajustes/"]');
+    const live = () => link() && Object.keys(link()).some((k) => k.startsWith('__reactProps'));
+    for (let i = 0; i < 800 && !live(); i++) await new Promise((r) => setTimeout(r, 25));
+    link().click();
+    const save = () => [...document.querySelectorAll('button')].find((b) => b.textContent.includes('Guardar ajustes'));
+    for (let i = 0; i < 800 && !save(); i++) await new Promise((r) => setTimeout(r, 25));
+    const diagnosis = [...document.querySelectorAll('h2')].some((h) => h.textContent.includes('Diagnóstico de última sincronización'));
+    save().click();
+    const toast = () => document.querySelector('.toast-text')?.textContent ?? '';
+    for (let i = 0; i < 800 && !toast().includes('Ajustes guardados'); i++) await new Promise((r) => setTimeout(r, 25));
+    return { diagnosis, toast: toast() };)");
+  EXPECT_EQ(saved, nlohmann::json({{"diagnosis", true}, {"toast", "Ajustes guardados."}})) << saved.dump();
+  EXPECT_EQ(stored_last_sync(), synced);
+
+  // No sync beside the one under way: the feed was asked once for each.
+  EXPECT_EQ(feeds_.requests_to("/lento.xml").size(), syncs);
+  EXPECT_FALSE(SYNC_FLIGHT.running(state_.db_path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Syncs, SyncAcrossReloadTest, ::testing::Values(Started::at_start_up, Started::by_the_user),
+                         [](const ::testing::TestParamInfo<Started>& info) {
+                           return info.param == Started::at_start_up ? "AtStartUp" : "ByTheUser";
+                         });
 
 }  // namespace
 }  // namespace zelvra::testing

@@ -4,7 +4,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import type {} from '../../app/lib/shell';
 import { startHarness, type Harness } from './browser';
-import { abrir, erroresDe, ok } from './pages';
+import { abrir, err, erroresDe, ok } from './pages';
 import { instalarShell, llamadas, liberar } from './fakeShell';
 import { ajustes, diaDeNoticias, snapshot, syncStats } from './fixtures';
 
@@ -171,6 +171,86 @@ describe('update button', () => {
     // Failures show in the failure colours.
     const fondo = await toast.evaluate((e) => getComputedStyle(e).backgroundColor);
     expect(fondo === 'rgb(179, 38, 30)').toBe(fallo);
+  });
+});
+
+describe('a sync already running natively when the page loads', () => {
+  // The page was loaded again (its page process ended) while its sync went on: it shows that sync
+  // as running, never starts a second one, and takes its outcome as the page that started it would.
+  const boton = (page: Page) => page.getByTitle('Descargar las últimas noticias de todos los medios activos');
+
+  it('shows it running, starts none, and takes its stories, counts and time', async () => {
+    const t = ahora();
+    // Stale and empty: without the running sync, the start-up check would start one.
+    const antes = snapshot({ ajustes: ajustes({ last_sync_ts: t - 3600 }), sincronizando: true });
+    const despues = { ...diaDeNoticias(t), ajustes: ajustes({ last_sync_ts: t - 5 }) };
+    const stats = syncStats({ timestamp: t - 5 });
+    const page = await abrir(h, '/ajustes/', {
+      shell: {
+        answers: {
+          get_snapshot: [ok(antes), ok(despues)],
+          await_sync: [ok(stats)],
+          sync_feeds: [ok(syncStats())],
+          save_ajustes: [ok(null)],
+          check_cli_status: [err('no')],
+        },
+        hold: ['await_sync'],
+      },
+    });
+    await page.getByRole('heading', { name: 'Ajustes, traducción e IA' }).waitFor();
+    await expect.poll(() => page.evaluate(() => window.__fakeShell!.pending('await_sync'))).toBe(1);
+    await expect.poll(() => boton(page).textContent()).toContain('Sincronizando…');
+    expect(await boton(page).isDisabled()).toBe(true);
+    expect(await page.getByRole('button', { name: '↻ Sincronizar ahora' }).isDisabled()).toBe(true);
+    expect((await llamadas(page, 'await_sync'))[0].args).toEqual({});
+
+    await liberar(page, 'await_sync');
+    const panel = page.locator('section', { has: page.getByRole('heading', { name: 'Diagnóstico de última sincronización' }) });
+    await panel.waitFor();
+    expect(await panel.textContent()).toContain('9 de 10 medios respondieron correctamente en 4.3 s');
+    await expect.poll(() => boton(page).textContent()).toContain('Actualizar');
+    await page.getByText('Base local actual: 5120 KB').waitFor();
+    await expect.poll(() => page.locator('.topbar-date').textContent()).toMatch(/^Actualizado hace instantes · /);
+    // Silent: the sync's outcome shows in the header's time and the diagnosis, not in a toast.
+    await asentar(page);
+    expect(await page.locator('.toast').count()).toBe(0);
+
+    // A later save keeps the sync's time, not the one the page loaded with.
+    await page.getByRole('button', { name: '💾 Guardar ajustes' }).click();
+    await expect.poll(async () => (await llamadas(page, 'save_ajustes')).length).toBe(1);
+    const [guardado] = await llamadas(page, 'save_ajustes');
+    expect((guardado.args.ajustes as { last_sync_ts: number }).last_sync_ts).toBe(t - 5);
+
+    await asentar(page);
+    expect(await llamadas(page, 'sync_feeds')).toEqual([]);
+    expect(await llamadas(page, 'await_sync')).toHaveLength(1);
+    expect(erroresDe(page)).toEqual([]);
+  });
+
+  it.each([
+    // The join answers at once: the run ended between the snapshot and the join.
+    ['ended before the page could join it', ok(null), false],
+    ['failed', err('no such table: articulos'), true],
+  ])('that %s is read again from the database, silently and without a new sync', async (_caso, respuesta, espera) => {
+    const t = ahora();
+    const antes = snapshot({ ajustes: ajustes({ last_sync_ts: t - 3600 }), sincronizando: true });
+    const page = await abrir(h, '/', {
+      shell: {
+        answers: { get_snapshot: [ok(antes), ok(diaDeNoticias(t))], await_sync: [respuesta], sync_feeds: [ok(syncStats())] },
+        hold: espera ? ['await_sync'] : [],
+      },
+    });
+    if (espera) {
+      await expect.poll(() => boton(page).textContent()).toContain('Sincronizando…');
+      await liberar(page, 'await_sync');
+    }
+    await page.getByRole('heading', { name: /El Congreso aprueba/ }).waitFor();
+    await expect.poll(() => boton(page).textContent()).toContain('Actualizar');
+    await asentar(page);
+    expect(await llamadas(page, 'await_sync')).toHaveLength(1);
+    expect(await llamadas(page, 'sync_feeds')).toEqual([]);
+    expect(await page.locator('.toast').count()).toBe(0);
+    expect(erroresDe(page)).toEqual([]);
   });
 });
 

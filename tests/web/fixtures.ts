@@ -97,6 +97,7 @@ export function snapshot(o: Partial<Snapshot> = {}): Snapshot {
     ajustes: o.ajustes ?? ajustes(),
     dieta: o.dieta ?? dieta(),
     db_size_kb: o.db_size_kb ?? 2048,
+    sincronizando: o.sincronizando ?? false,
   };
 }
 
