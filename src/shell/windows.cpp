@@ -23,13 +23,16 @@ struct Windows::Entry {
   Policy policy;
   bool sees_new_windows = false;
 
-  // The address last asked for, loaded again when the page process ended before WebKit knew any.
+  // The address last asked for, and whether that navigation has yet to commit: when the page
+  // process ends before it has, that address is what loads again, not the page before it.
   std::string address;
+  bool address_unsettled = false;
   std::shared_ptr<PageLife> page_life = std::make_shared<PageLife>();
   PageRecovery recovery;
   guint reload_source = 0;  // a reload waiting for the main loop
   std::string recovered_script;
-  // `recovered_script` while it waits for the reloaded document; removed once that has loaded.
+  // `recovered_script` while it waits for the reloaded document; dropped once that has loaded or
+  // failed, when the window gives up, and when another page is asked for.
   WebKitUserScript* pending_script = nullptr;
 
   ~Entry() {
@@ -66,6 +69,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   } catch (...) {
     answer = Windows::PolicyAnswer::stop;
   }
+  // An address asked for that this window refuses or downloads never commits.
+  if (!new_window && answer != Windows::PolicyAnswer::go && uri && entry->address == uri) {
+    entry->address_unsettled = false;
+  }
   if (new_window || answer == Windows::PolicyAnswer::stop) {
     webkit_policy_decision_ignore(decision);
   } else if (answer == Windows::PolicyAnswer::download) {
@@ -93,18 +100,24 @@ void show_page(Windows::Entry& entry) {
   gtk_stack_set_visible_child_name(GTK_STACK(entry.stack), kPageChild);
 }
 
-// What the window showed: its current history entry (client-side route changes included; the view's
-// own address is blank once its page process has ended), else the address last asked for.
-std::string shown_address(const Windows::Entry& entry) {
-  WebKitBackForwardListItem* item =
-      webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(entry.view));
-  const char* uri = item ? webkit_back_forward_list_item_get_uri(item) : nullptr;
-  if (!uri || !*uri) uri = webkit_web_view_get_uri(entry.view);
-  return uri && *uri ? std::string(uri) : entry.address;
+// Takes away the one-off mark of a reloaded page, so that no later document gets it.
+void drop_recovered_mark(Windows::Entry& entry) {
+  if (!entry.pending_script) return;
+  webkit_user_content_manager_remove_script(entry.content_manager.get(), entry.pending_script);
+  webkit_user_script_unref(entry.pending_script);
+  entry.pending_script = nullptr;
 }
 
-// Loads the window's page again in a new page process, with the one-off script that lets the page
-// know it came back.
+void cancel_pending_reload(Windows::Entry& entry) {
+  if (!entry.reload_source) return;
+  g_source_remove(entry.reload_source);
+  entry.reload_source = 0;
+}
+
+// Loads the window's page again in a new page process, with the one-off mark that lets the page
+// know it came back. What the window showed is its current history entry (client-side route
+// changes included), reloaded in place so that the history stays as it was; an address asked for
+// that had not committed yet, or the address last asked for when there is no history, loads anew.
 void reload_page(Windows::Entry& entry) {
   if (!entry.recovered_script.empty() && !entry.pending_script) {
     entry.pending_script =
@@ -112,9 +125,14 @@ void reload_page(Windows::Entry& entry) {
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(entry.content_manager.get(), entry.pending_script);
   }
-  const std::string address = shown_address(entry);
   show_page(entry);
-  webkit_web_view_load_uri(entry.view, address.c_str());
+  WebKitBackForwardListItem* shown =
+      webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(entry.view));
+  if (shown && !entry.address_unsettled) {
+    webkit_web_view_reload(entry.view);
+  } else {
+    webkit_web_view_load_uri(entry.view, entry.address.c_str());
+  }
 }
 
 gboolean on_reload_due(gpointer data) {
@@ -130,10 +148,8 @@ void retry_after_failure(Windows::Entry& entry) {
 }
 
 void show_failure_panel(Windows::Entry& entry) {
-  if (entry.reload_source) {
-    g_source_remove(entry.reload_source);
-    entry.reload_source = 0;
-  }
+  cancel_pending_reload(entry);
+  drop_recovered_mark(entry);  // whatever loads next did not come back from the failure
   if (!gtk_stack_get_child_by_name(GTK_STACK(entry.stack), kFailureChild)) {
     GtkWidget* panel = make_failure_panel([e = &entry] { retry_after_failure(*e); });
     gtk_stack_add_named(GTK_STACK(entry.stack), panel, kFailureChild);
@@ -177,10 +193,15 @@ void on_page_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason rea
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* entry = static_cast<Windows::Entry*>(data);
-  if (event != WEBKIT_LOAD_FINISHED || !entry->pending_script) return;
-  webkit_user_content_manager_remove_script(entry->content_manager.get(), entry->pending_script);
-  webkit_user_script_unref(entry->pending_script);
-  entry->pending_script = nullptr;
+  if (event == WEBKIT_LOAD_COMMITTED) entry->address_unsettled = false;
+  // Also after a load that failed, or that a newer one took the place of.
+  if (event == WEBKIT_LOAD_FINISHED) drop_recovered_mark(*entry);
+}
+
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError*, gpointer data) {
+  auto* entry = static_cast<Windows::Entry*>(data);
+  if (failing_uri && entry->address == failing_uri) entry->address_unsettled = false;
+  return FALSE;  // WebKit goes on as usual (its error page)
 }
 
 void on_evaluated(GObject* source, GAsyncResult* result, gpointer data) {
@@ -239,6 +260,7 @@ std::optional<std::string> Windows::build(const WindowOptions& options, const Ex
   entry->label = options.label;
   entry->policy = extras.policy;
   entry->address = *address;
+  entry->address_unsettled = true;
   entry->recovered_script = options.recovered_script;
   entry->sees_new_windows = extras.content_manager != nullptr;
   entry->content_manager = extras.content_manager ? ref_object(extras.content_manager)
@@ -270,6 +292,7 @@ std::optional<std::string> Windows::build(const WindowOptions& options, const Ex
   g_signal_connect(entry->view, "decide-policy", G_CALLBACK(on_decide_policy), raw);
   g_signal_connect(entry->view, "web-process-terminated", G_CALLBACK(on_page_process_ended), raw);
   g_signal_connect(entry->view, "load-changed", G_CALLBACK(on_load_changed), raw);
+  g_signal_connect(entry->view, "load-failed", G_CALLBACK(on_load_failed), raw);
   g_signal_connect(entry->window, "destroy", G_CALLBACK(on_destroy), raw);
   windows_.emplace(options.label, std::move(entry));
 
@@ -314,6 +337,10 @@ bool Windows::navigate(std::string_view label, const std::string& url) {
   if (!address) return false;
   return apply(label, [&](Entry& e) {
     e.address = *address;
+    e.address_unsettled = true;
+    // It wins over a reload still to come, and is no page that came back from a failure.
+    cancel_pending_reload(e);
+    drop_recovered_mark(e);
     if (failure_shown(e)) e.recovery.reset();  // a new request starts afresh
     show_page(e);
     webkit_web_view_load_uri(e.view, address->c_str());

@@ -8,10 +8,14 @@
 // the registry tells its owner (the application then ends its event loop).
 //
 // A window outlives its page process: when that process ends (a crash, the memory limit, a kill),
-// a line goes to standard error and the window loads the address it showed again, with its scripts
-// and navigation rules as built. When the process ends a third time within a minute the window
-// stops reloading and shows a built-in panel (shell/failure_panel.h) whose "Reintentar" starts
-// afresh (shell/page_recovery.h).
+// a line goes to standard error and the window loads what it showed again in a new process, with
+// its scripts and navigation rules as built. That is its current history entry (a client-side
+// route change of the page included) reloaded in place, so the history is as it was and the page's
+// back goes where it went before; when an address asked for (build, navigate) had not committed
+// yet, or there is no history, that address loads instead. When the process ends a third time
+// within a minute the window stops reloading and shows a built-in panel (shell/failure_panel.h)
+// whose "Reintentar" reloads the same way and starts afresh (shell/page_recovery.h). A navigation
+// asked for while a reload is still to come wins: the reload is dropped.
 #pragma once
 
 #include <cstddef>
@@ -43,8 +47,10 @@ struct WindowOptions {
   std::string init_script;
   // Unset: every navigation goes on.
   NavigationHook on_navigation;
-  // Runs at the start of the first top-level document loaded after the window came back from the
-  // end of its page process, after `init_script`, so the page can tell the user. Empty: none.
+  // Runs at the start of the reloaded top-level document when the window comes back from the end
+  // of its page process (after `init_script`), so the page can tell the user; never in any other
+  // document: not after the window gave up, nor in a navigation asked for or started once the
+  // reload was under way, nor after the reloaded document has loaded or failed. Empty: none.
   std::string recovered_script;
 };
 
@@ -71,7 +77,8 @@ class Windows {
   // Each returns false when no window has that label.
   bool exists(std::string_view label) const;
   bool set_title(std::string_view label, const std::string& title);
-  // Also false, and nothing loads, when the URL parser refuses the address.
+  // Also false, and nothing loads, when the URL parser refuses the address. Takes the place of a
+  // reload still to come after the end of the page process.
   bool navigate(std::string_view label, const std::string& url);
   bool unminimize(std::string_view label);
   bool show(std::string_view label);

@@ -1,10 +1,13 @@
 // A window whose page process ends comes back: the rule that stops a reload loop, the choice of
 // drawing without GL, and the real shell losing the main window's page process (killed, or ended
-// through WebKit) at a route other than the front page, again and again until the failure panel.
+// through WebKit) at a route other than the front page, again and again until the failure panel;
+// the history as it was after the reload, a navigation asked for meanwhile winning over it, and
+// the page's notice only where the page came back.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -145,6 +148,47 @@ class PageRecoveryTest : public ShellTest {
       return { path: location.pathname, aviso, ping };)");
   }
 
+  // The main window's page view and the number of history entries before its current one.
+  WebKitWebView* main_view() { return app_->windows().web_view("main"); }
+  std::size_t entries_before() {
+    GList* back = webkit_back_forward_list_get_back_list(webkit_web_view_get_back_forward_list(main_view()));
+    const std::size_t n = g_list_length(back);
+    g_list_free(back);
+    return n;
+  }
+
+  // Presses the header's back arrow once the page has taken it over, and waits until the window has
+  // gone back one entry and shows it; returns where it is then.
+  std::string press_back() {
+    const std::size_t before = entries_before();
+    run_script(R"(
+      const live = () => {
+        const button = document.querySelector('.back-btn');
+        return button && Object.keys(button).some((k) => k.startsWith('__reactProps'));
+      };
+      for (let i = 0; i < 800 && !live(); i++) await new Promise((r) => setTimeout(r, 25));
+      setTimeout(() => document.querySelector('.back-btn').click(), 0);
+      return null;)");
+    if (!pump_until([&] { return entries_before() + 1 == before; }, seconds(30))) return "(no se movió)";
+    if (!wait_for_load("main")) return "(no cargó)";
+    return run_script(R"(
+      for (let i = 0; i < 400 && document.readyState !== 'complete'; i++) await new Promise((r) => setTimeout(r, 25));
+      return location.pathname;)").get<std::string>();
+  }
+
+  // Waits until the main window has loaded `uri` and nothing else is loading.
+  bool wait_for_main_at(const std::string& uri) {
+    return pump_until([&] {
+      const char* now = webkit_web_view_get_uri(main_view());
+      return now && now == uri && !webkit_web_view_is_loading(main_view());
+    });
+  }
+
+  // Where the main window is and whether its document got the mark of a page that came back.
+  nlohmann::json main_mark() {
+    return run_script("return { path: location.pathname, marca: '__zelvraRecuperada' in window };");
+  }
+
   std::vector<Reply> held_;
 };
 
@@ -214,6 +258,161 @@ TEST_F(PageRecoveryTest, ThirdEndWithinAMinuteShowsThePanelAndRetryBringsThePage
   ASSERT_TRUE(end_page_process("main"));
   EXPECT_FALSE(app_->windows().showing_failure("main"));
   EXPECT_EQ(main_state().at("ping"), "pong");
+}
+
+// Metodología, then Guía, both through the header's links; then the page process is killed once
+// (a reload), or three times and "Reintentar" is pressed. Either way the history is what it was:
+// one press of the back arrow goes to Metodología.
+class BackAfterReloadTest : public PageRecoveryTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BackAfterReloadTest, OnePressGoesToThePageBefore) {
+  const int ends = GetParam();
+  start_main();
+  ASSERT_EQ(follow_header_link("/metodologia/"), "/metodologia/");
+  ASSERT_EQ(follow_header_link("/guia/"), "/guia/");
+  const auto length = run_script("return history.length;");
+  const std::size_t before = entries_before();
+
+  for (int i = 0; i < ends; ++i) ASSERT_TRUE(end_page_process("main", /*kill=*/true));
+  if (app_->windows().showing_failure("main")) {
+    GtkWidget* retry = find_button(gtk_widget_get_toplevel(GTK_WIDGET(main_view())), kRetryLabel);
+    ASSERT_NE(retry, nullptr);
+    ASSERT_TRUE(after_next_load("main", [&] { gtk_button_clicked(GTK_BUTTON(retry)); }));
+  }
+  ASSERT_FALSE(app_->windows().showing_failure("main"));
+  EXPECT_EQ(main_state(), nlohmann::json({{"path", "/guia/"}, {"aviso", kNotice}, {"ping", "pong"}}));
+  EXPECT_EQ(run_script("return history.length;"), length);
+  EXPECT_EQ(entries_before(), before);
+
+  EXPECT_EQ(press_back(), "/metodologia/");
+  EXPECT_EQ(main_state().at("ping"), "pong");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, BackAfterReloadTest, ::testing::Values(1, 3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == 1 ? std::string("OneReload") : std::string("PanelAndRetry");
+                         });
+
+// Sends the main window to `uri` from a main-loop turn of its own, as a command on another thread
+// does through the main thread, before any reload waiting for an idle main loop.
+void navigate_soon(Windows& all, std::string uri) {
+  struct Call {
+    Windows* all;
+    std::string uri;
+  };
+  g_idle_add_full(
+      G_PRIORITY_HIGH,
+      [](gpointer data) -> gboolean {
+        auto* call = static_cast<Call*>(data);
+        call->all->navigate("main", call->uri);
+        return G_SOURCE_REMOVE;
+      },
+      std::make_unique<Call>(Call{&all, std::move(uri)}).release(),
+      [](gpointer data) { std::unique_ptr<Call> owned(static_cast<Call*>(data)); });
+}
+
+// The program asks for another page (navigate) around a reload: before the reload has run, or
+// once the reloaded document has committed but not finished. The page asked for is the one shown,
+// without the mark.
+enum class Asked { before_the_reload, once_committed };
+
+class NavigationAroundReloadTest : public PageRecoveryTest, public ::testing::WithParamInterface<Asked> {};
+
+TEST_P(NavigationAroundReloadTest, WinsAndGetsNoNotice) {
+  const std::string target = "zelvra://localhost/guia/";
+  start_main();
+  go_to_stories();
+  struct Hook {
+    Windows* all;
+    const std::string* target;
+    bool fired = false;
+    void fire() {
+      fired = true;
+      navigate_soon(*all, *target);
+    }
+  } hook{&app_->windows(), &target};
+  const gulong handler =
+      GetParam() == Asked::before_the_reload
+          ? g_signal_connect_swapped(main_view(), "web-process-terminated", G_CALLBACK(+[](Hook* h) { h->fire(); }),
+                                     &hook)
+          : g_signal_connect(main_view(), "load-changed",
+                             G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, Hook* h) {
+                               if (event == WEBKIT_LOAD_COMMITTED && !h->fired) h->fire();
+                             }),
+                             &hook);
+  webkit_web_view_terminate_web_process(main_view());
+  ASSERT_TRUE(pump_until([&] { return hook.fired; }));
+  ASSERT_TRUE(wait_for_main_at(target));
+  g_signal_handler_disconnect(main_view(), handler);
+  EXPECT_FALSE(app_->windows().showing_failure("main"));
+  EXPECT_EQ(main_mark(), nlohmann::json({{"path", "/guia/"}, {"marca", false}}));
+  // Nothing loads the old page over it afterwards.
+  pump_until([] { return false; }, seconds(1));
+  EXPECT_STREQ(webkit_web_view_get_uri(main_view()), target.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Asked, NavigationAroundReloadTest,
+                         ::testing::Values(Asked::before_the_reload, Asked::once_committed),
+                         [](const ::testing::TestParamInfo<Asked>& info) {
+                           return std::string(info.param == Asked::before_the_reload ? "BeforeTheReload"
+                                                                                     : "OnceCommitted");
+                         });
+
+// The page process ends while a page the program asked for is on its way: that page is the one
+// that comes back (not the one before it). An address the window refused is no such page: the
+// page shown then comes back.
+TEST_F(PageRecoveryTest, APageAskedForThatHadNotCommittedComesBack) {
+  start_main();
+  go_to_stories();
+
+  // Refused: an outside address that no click asked for. The page's answer comes after the refusal.
+  ASSERT_TRUE(app_->windows().navigate("main", "https://www.emol.com/"));
+  ASSERT_EQ(run_script("return location.pathname;"), "/historias/");
+  ASSERT_TRUE(end_page_process("main"));
+  EXPECT_EQ(main_state(), nlohmann::json({{"path", "/historias/"}, {"aviso", kNotice}, {"ping", "pong"}}));
+
+  // Ended as soon as the load has started, before anything of it committed.
+  bool ended = false;
+  const gulong handler = g_signal_connect(main_view(), "load-changed",
+                                          G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, bool* ended) {
+                                            if (event != WEBKIT_LOAD_STARTED || *ended) return;
+                                            *ended = true;
+                                            webkit_web_view_terminate_web_process(view);
+                                          }),
+                                          &ended);
+  ASSERT_TRUE(app_->windows().navigate("main", "zelvra://localhost/guia/"));
+  ASSERT_TRUE(pump_until([&] { return ended; }));
+  g_signal_handler_disconnect(main_view(), handler);
+  ASSERT_TRUE(wait_for_main_at("zelvra://localhost/guia/"));
+  EXPECT_EQ(main_state(), nlohmann::json({{"path", "/guia/"}, {"aviso", kNotice}, {"ping", "pong"}}));
+}
+
+// Once the window has given up, no later document is marked as having come back, whatever loads
+// next: here the third end comes while the reloaded page is still loading, so the mark meant for
+// it is still waiting when the window gives up.
+TEST_F(PageRecoveryTest, NoNoticeAfterTheWindowGaveUp) {
+  start_main();
+  go_to_stories();
+  ASSERT_TRUE(end_page_process("main"));
+  const gulong handler = g_signal_connect(main_view(), "load-changed",
+                                          G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+                                            if (event == WEBKIT_LOAD_COMMITTED) webkit_web_view_terminate_web_process(view);
+                                          }),
+                                          nullptr);
+  webkit_web_view_terminate_web_process(main_view());
+  ASSERT_TRUE(pump_until([&] { return app_->windows().showing_failure("main"); }));
+  g_signal_handler_disconnect(main_view(), handler);
+
+  // The page behind the panel loads on its own.
+  webkit_web_view_reload(main_view());
+  ASSERT_TRUE(wait_for_main_at("zelvra://localhost/historias/"));
+  EXPECT_EQ(main_mark(), nlohmann::json({{"path", "/historias/"}, {"marca", false}}));
+
+  // The program asks for another page: it shows, with no notice.
+  ASSERT_TRUE(app_->windows().navigate("main", "zelvra://localhost/guia/"));
+  ASSERT_TRUE(wait_for_main_at("zelvra://localhost/guia/"));
+  EXPECT_FALSE(app_->windows().showing_failure("main"));
+  EXPECT_EQ(main_mark(), nlohmann::json({{"path", "/guia/"}, {"marca", false}}));
 }
 
 }  // namespace
