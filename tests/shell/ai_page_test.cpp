@@ -35,8 +35,11 @@ TEST_F(AiPageTest, PageAnalysesAStoryTestsTheConnectionAndListsModels) {
       VALUES ('h-000000000001', 'Titular', 'E', 'R', 'Política', 'chile', strftime('%s','now'), 0, 1, 1,
               '[0,0,0,0,0,0,0,0,0,0,0,1]');
     INSERT INTO ajustes (clave, valor) VALUES ('ai_provider', 'ollama'), ('ai_model', 'llama3.2'),
-      ('ollama_url', ')sql" + models_.base() + R"sql(');
+      ('ollama_url', ')sql" + models_.base() + R"sql('),
+      ('last_sync_ts', CAST(strftime('%s','now') AS TEXT));
   )sql";
+  // A fresh last sync keeps the page's start-up sync away: it would regroup the seeded story under
+  // another id while the analysis is being stored, and the snapshot would show that story instead.
   start_on_seeded_database(state_, sql);
 
   const auto seen = run_script(R"(
