@@ -27,7 +27,7 @@ bool all_of_digits(std::string_view text, std::string_view digits) {
 // token of 16 lower-case hex digits.
 bool is_batch_id(std::string_view id) {
   const auto dash = id.find('-');
-  if (dash == std::string_view::npos || id.empty() || id[0] != 'b') return false;
+  if (dash == std::string_view::npos || id[0] != 'b') return false;
   const std::string_view number = id.substr(1, dash - 1);
   const std::string_view token = id.substr(dash + 1);
   return !number.empty() && number.size() <= kMaxIdDigits && number[0] != '0' && all_of_digits(number, "0123456789") &&

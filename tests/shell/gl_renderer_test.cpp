@@ -4,16 +4,15 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "shell/gl_renderer.h"
+#include "support/gate.h"
 #include "support/temp_dir.h"
 
 namespace zelvra {
@@ -21,20 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// A look that answers only once let go (or after a minute, so a faulty choice that waits for it
-// ends the test with a wrong answer rather than a hang).
-struct Gate {
-  std::mutex mutex;
-  std::condition_variable wake;
-  bool open = false;
-
-  void let_go() {
-    std::lock_guard lock(mutex);
-    open = true;
-    wake.notify_all();
-  }
-};
 
 TEST(GlRendererLook, DevicesDecideOrMesaAnswersInTime) {
   enum class Look { named, unnamed, throws, never };
@@ -67,23 +52,24 @@ TEST(GlRendererLook, DevicesDecideOrMesaAnswersInTime) {
   };
   for (const auto& c : cases) {
     auto asked = std::make_shared<std::atomic<int>>(0);
-    auto gate = std::make_shared<Gate>();
-    EglDriverLook look = [asked, gate, kind = c.look, driver = std::string(c.driver)]() -> std::optional<std::string> {
+    // A look that never answers is held until let go.
+    test::Gate gate;
+    EglDriverLook look = [asked, held = gate.waiter(), kind = c.look,
+                          driver = std::string(c.driver)]() -> std::optional<std::string> {
       ++*asked;
       if (kind == Look::throws) throw std::runtime_error("EGL");
-      if (kind == Look::never) {
-        std::unique_lock lock(gate->mutex);
-        gate->wake.wait_for(lock, 60s, [&] { return gate->open; });
-      }
+      if (kind == Look::never) held();
       if (kind == Look::unnamed) return std::nullopt;
       return driver;
     };
     // The choice and everything it made are gone before the look that never answered is let go:
     // nothing waits for it on the way out.
     const auto got = GlRendererLook(c.devices, look).wait_until(std::chrono::steady_clock::now() + c.limit);
-    gate->let_go();
+    gate.open();
     EXPECT_EQ(got, c.expected) << c.name;
-    if (!c.asks) EXPECT_EQ(asked->load(), 0) << c.name;
+    if (!c.asks) {
+      EXPECT_EQ(asked->load(), 0) << c.name;
+    }
   }
 }
 
