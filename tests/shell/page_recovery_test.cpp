@@ -404,8 +404,8 @@ TEST_F(PageRecoveryTest, NoNoticeAfterTheWindowGaveUp) {
   g_signal_handler_disconnect(main_view(), handler);
 
   // The page behind the panel loads on its own.
-  webkit_web_view_reload(main_view());
-  ASSERT_TRUE(wait_for_main_at("zelvra://localhost/historias/"));
+  ASSERT_TRUE(loads_after("main", [&] { webkit_web_view_reload(main_view()); }));
+  EXPECT_STREQ(webkit_web_view_get_uri(main_view()), "zelvra://localhost/historias/");
   EXPECT_EQ(main_mark(), nlohmann::json({{"path", "/historias/"}, {"marca", false}}));
 
   // The program asks for another page: it shows, with no notice.

@@ -25,8 +25,11 @@ struct ScriptOutcome {
   std::string text;  // JSON of the result, or the error message
 };
 
+// The outcome is shared with the waiting test, which may have given up on it: a script whose
+// document is replaced before it ends never answers.
 void on_script_done(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* outcome = static_cast<ScriptOutcome*>(data);
+  const std::unique_ptr<std::shared_ptr<ScriptOutcome>> held(static_cast<std::shared_ptr<ScriptOutcome>*>(data));
+  ScriptOutcome* outcome = held->get();
   GErrorOut error;
   GObjectPtr<JSCValue> value(
       webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, error.out()));
@@ -117,8 +120,18 @@ bool ShellTest::wait_for_load(const std::string& label) {
 
 namespace {
 
-void count_finished_load(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event == WEBKIT_LOAD_FINISHED) ++*static_cast<int*>(data);
+// A load counts once it has committed and then finished: only then is the document that scripts
+// reach the new one. A finish without a commit (a load that ended before it, or a page swap on its
+// way) leaves the old document in place.
+struct LoadSeen {
+  bool committed = false;
+  bool finished = false;
+};
+
+void note_load(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* seen = static_cast<LoadSeen*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED) seen->committed = true;
+  if (event == WEBKIT_LOAD_FINISHED && seen->committed) seen->finished = true;
 }
 
 // Sends SIGKILL to every page process this test process started; false when there was none.
@@ -143,15 +156,24 @@ bool kill_page_processes() {
 
 }  // namespace
 
-bool ShellTest::after_next_load(const std::string& label, const std::function<void()>& action) {
+bool ShellTest::wait_after(const std::string& label, const std::function<void()>& action, bool or_failure) {
   WebKitWebView* view = app_->windows().web_view(label);
   if (!view) return false;
-  int finished = 0;
-  const gulong handler = g_signal_connect(view, "load-changed", G_CALLBACK(count_finished_load), &finished);
+  LoadSeen seen;
+  const gulong handler = g_signal_connect(view, "load-changed", G_CALLBACK(note_load), &seen);
   action();
-  const bool done = pump_until([&] { return finished > 0 || app_->windows().showing_failure(label); });
+  const bool done =
+      pump_until([&] { return seen.finished || (or_failure && app_->windows().showing_failure(label)); });
   g_signal_handler_disconnect(view, handler);
   return done;
+}
+
+bool ShellTest::after_next_load(const std::string& label, const std::function<void()>& action) {
+  return wait_after(label, action, /*or_failure=*/true);
+}
+
+bool ShellTest::loads_after(const std::string& label, const std::function<void()>& action) {
+  return wait_after(label, action, /*or_failure=*/false);
 }
 
 bool ShellTest::end_page_process(const std::string& label, bool kill) {
@@ -171,16 +193,15 @@ bool ShellTest::end_page_process(const std::string& label, bool kill) {
 nlohmann::json ShellTest::run_script(const std::string& body, const std::string& label) {
   WebKitWebView* view = app_->windows().web_view(label);
   if (!view) throw std::runtime_error("no window " + label);
-  ScriptOutcome outcome;
+  const auto outcome = std::make_shared<ScriptOutcome>();
   webkit_web_view_call_async_javascript_function(view, body.c_str(), static_cast<gssize>(body.size()), nullptr,
-                                                 nullptr, nullptr, nullptr, on_script_done, &outcome);
-  if (!pump_until([&] { return outcome.finished; })) {
-    // The callback still points at `outcome`: keep pumping until it has run.
-    pump_until([&] { return outcome.finished; }, std::chrono::seconds(3600));
+                                                 nullptr, nullptr, nullptr, on_script_done,
+                                                 std::make_unique<std::shared_ptr<ScriptOutcome>>(outcome).release());
+  if (!pump_until([&] { return outcome->finished; }, std::chrono::seconds(90))) {
     throw std::runtime_error("script did not finish: " + body);
   }
-  if (!outcome.ok) throw std::runtime_error("script failed: " + outcome.text);
-  return nlohmann::json::parse(outcome.text);
+  if (!outcome->ok) throw std::runtime_error("script failed: " + outcome->text);
+  return nlohmann::json::parse(outcome->text);
 }
 
 PageResult ShellTest::invoke(const std::string& name, const nlohmann::json& args) {

@@ -49,11 +49,19 @@ class ShellTest : public ::testing::Test {
   // Calls window.__ZELVRA__.invoke(name, args) in the main window.
   PageResult invoke(const std::string& name, const nlohmann::json& args = nlohmann::json::object());
 
+  // Waits until the window `label` has an address and nothing loading: its first page, or a load
+  // started by the page itself once the view reports its address.
   bool wait_for_load(const std::string& label);
 
-  // Runs `action` and waits until the window `label` has finished its next load, or shows its
-  // failure panel; false when neither happens in time.
+  // Runs `action` and waits until the window `label` has committed and finished its next load, or
+  // shows its failure panel; false when neither happens in time.
   bool after_next_load(const std::string& label, const std::function<void()>& action);
+
+  // Runs `action` and waits until the window `label` has committed and finished its next load,
+  // also behind a failure panel. Use it, not wait_for_load, after a window that has a page is sent
+  // elsewhere: between the decision to go and the start of the load the view reports nothing
+  // loading, and a script sent then runs in the old document and never answers.
+  bool loads_after(const std::string& label, const std::function<void()>& action);
 
   // Ends the page process of the window `label` as a crash would (`kill`: SIGKILL of this test's
   // page processes, which must then be that window's alone; otherwise WebKit's own termination) and
@@ -70,6 +78,9 @@ class ShellTest : public ::testing::Test {
   std::unique_ptr<Application> app_;
   mutable std::mutex mutex_;
   std::vector<std::string> launched_;
+
+ private:
+  bool wait_after(const std::string& label, const std::function<void()>& action, bool or_failure);
 };
 
 }  // namespace zelvra::testing

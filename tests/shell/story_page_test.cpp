@@ -148,8 +148,11 @@ TEST_F(StoryPageTest, PictureCardIsSavedBesideAnEarlierOne) {
   std::filesystem::create_directories(downloads());
   std::ofstream(downloads() / "zelvra-h-00000000000a.png") << earlier;
   start_on_seeded_database();
-  ASSERT_TRUE(app_->windows().navigate(app_->main_label(), "zelvra://localhost/historia/?id=h-00000000000a"));
-  ASSERT_TRUE(wait_for_load(app_->main_label()));
+  bool navigated = false;
+  ASSERT_TRUE(loads_after(app_->main_label(), [&] {
+    navigated = app_->windows().navigate(app_->main_label(), "zelvra://localhost/historia/?id=h-00000000000a");
+  }));
+  ASSERT_TRUE(navigated);
   const auto clicked = run_script(kUntil + R"(
     const button = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.includes(text));
     // Until the page has come to life a click on "Compartir" does nothing: click until the dialog opens.

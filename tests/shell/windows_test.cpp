@@ -111,9 +111,8 @@ TEST_F(WindowsTest, NavigationHookDecidesForItsWindow) {
   ASSERT_TRUE(pump_until([&] { return seen.size() == 2; }));
   ASSERT_TRUE(wait_for_load("lector"));
   EXPECT_EQ(where(), site.address() + "uno");
-  app_->windows().navigate("lector", site.address() + "dos");
-  ASSERT_TRUE(pump_until([&] { return seen.size() == 3; }));
-  ASSERT_TRUE(wait_for_load("lector"));
+  ASSERT_TRUE(loads_after("lector", [&] { app_->windows().navigate("lector", site.address() + "dos"); }));
+  ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(where(), site.address() + "dos");
   EXPECT_EQ(seen, (std::vector<std::string>{site.address() + "uno", site.address() + "bloqueado",
                                              site.address() + "dos"}));
