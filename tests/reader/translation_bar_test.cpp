@@ -2,13 +2,14 @@
 // endpoint that answers "ES:" and the text (and fails texts containing "FALLA", or every text while
 // it refuses).
 #include <algorithm>
-#include <condition_variable>
+#include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <set>
 
 #include "reader_fixture.h"
+#include "support/gate.h"
 
 namespace zelvra::testing {
 namespace {
@@ -278,48 +279,28 @@ TEST_F(TranslationBarTest, BatchWithoutAnAnswerCountsAsFailed) {
   EXPECT_TRUE(translator_.asked().empty());
 }
 
-// Holds the translations of texts that contain "RETENIDO": the n-th such request (from 1, in
+// Holds the translations of texts that contain "RETENIDO": the n-th such request (1 or 2, in
 // arrival order) is answered once let_go(n) was called, or when the holder goes.
 class HeldTranslations {
  public:
-  explicit HeldTranslations(FakeTranslator& translator) : state_(std::make_shared<State>()) {
-    translator.server().route(kTranslatePath, [state = state_](const test::RecordedRequest& request) {
+  explicit HeldTranslations(FakeTranslator& translator) {
+    const std::array holds{gates_[0].waiter(), gates_[1].waiter()};
+    translator.server().route(kTranslatePath, [arrived = arrived_, holds](const test::RecordedRequest& request) {
       const std::string text = asked_text(request);
       if (text.find("RETENIDO") != std::string::npos) {
-        std::unique_lock lock(state->mutex);
-        const int n = ++state->arrived;
-        state->wake.wait(lock, [&] { return state->open || state->released.count(n) > 0; });
+        const int n = ++*arrived;
+        if (n <= 2) holds[n - 1]();
       }
       return translation_answer(text);
     });
   }
-  ~HeldTranslations() {
-    std::lock_guard lock(state_->mutex);
-    state_->open = true;
-    state_->wake.notify_all();
-  }
-  HeldTranslations(const HeldTranslations&) = delete;
-  HeldTranslations& operator=(const HeldTranslations&) = delete;
 
-  int arrived() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->arrived;
-  }
-  void let_go(int n) {
-    std::lock_guard lock(state_->mutex);
-    state_->released.insert(n);
-    state_->wake.notify_all();
-  }
+  int arrived() const { return *arrived_; }
+  void let_go(int n) { gates_[n - 1].open(); }
 
  private:
-  struct State {
-    std::mutex mutex;
-    std::condition_variable wake;
-    int arrived = 0;
-    std::set<int> released;
-    bool open = false;
-  };
-  std::shared_ptr<State> state_;
+  std::shared_ptr<std::atomic<int>> arrived_ = std::make_shared<std::atomic<int>>(0);
+  test::Gate gates_[2];
 };
 
 // A page whose one paragraph is new at every load, so the translation of one load is never that of

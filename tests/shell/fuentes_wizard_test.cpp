@@ -68,16 +68,11 @@ TEST_F(FuentesWizardTest, AddsAnOutletFromALoopbackSiteAndListsItWithItsArticles
                                         "</head><body><h1>Diario Loopback</h1></body></html>",
                                 .content_type = "text/html; charset=utf-8"});
   site_.route("/feed.xml",
-              test::Answer{.status = 200,
-                           .body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel>"
-                                   "<title>Diario Loopback</title><link>" +
-                                   site_.base() + "</link>" +
-                                   rss_item("Pescadores de la caleta reciben nuevas embarcaciones", site_.url("/nota/1"),
-                                            now - 1200) +
-                                   rss_item("Municipio inaugura el paseo costero tras dos años de obras",
-                                            site_.url("/nota/2"), now - 2400) +
-                                   "</channel></rss>",
-                           .content_type = "application/rss+xml"});
+              rss_answer("<title>Diario Loopback</title><link>" + site_.base() + "</link>",
+                         rss_item("Pescadores de la caleta reciben nuevas embarcaciones", site_.url("/nota/1"),
+                                  now - 1200) +
+                             rss_item("Municipio inaugura el paseo costero tras dos años de obras",
+                                      site_.url("/nota/2"), now - 2400)));
 
   state_.db_path = temp_ / "zelvra.db";
   use_loopback_services(state_, site_);

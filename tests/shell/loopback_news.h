@@ -20,6 +20,14 @@ inline std::string rss_item(const std::string& title, const std::string& link, s
          ", según informó el medio esta mañana.</description><pubDate>" + date + "</pubDate></item>";
 }
 
+// A feed's answer: an RSS channel with `head` (its title, link and the like) and then `items`.
+inline test::Answer rss_answer(const std::string& head, const std::string& items) {
+  return test::Answer{.status = 200,
+                      .body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel>" + head +
+                              items + "</channel></rss>",
+                      .content_type = "application/rss+xml"};
+}
+
 // Google News, YouTube and the translation service all answer from `server`, so nothing leaves
 // this machine.
 inline void use_loopback_services(AppState& state, const test::LoopbackServer& server) {

@@ -82,15 +82,11 @@ class SyncPageTest : public ShellTest {
 TEST_F(SyncPageTest, HomePageSyncsAnEmptyDatabaseAndShowsTheNewStories) {
   const std::time_t now = std::time(nullptr);
   feeds_.route("/portada.xml",
-               test::Answer{.status = 200,
-                            .body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel>"
-                                    "<title>Diario</title>" +
-                                    rss_item("Temporal de viento deja sin luz a miles de hogares en Valdivia",
-                                             "https://diario.example/1", now - 1200) +
-                                    rss_item("Cámara despacha el proyecto de ley de presupuesto al Senado",
-                                             "https://diario.example/2", now - 2400) +
-                                    "</channel></rss>",
-                            .content_type = "application/rss+xml"});
+               rss_answer("<title>Diario</title>",
+                          rss_item("Temporal de viento deja sin luz a miles de hogares en Valdivia",
+                                   "https://diario.example/1", now - 1200) +
+                              rss_item("Cámara despacha el proyecto de ley de presupuesto al Senado",
+                                       "https://diario.example/2", now - 2400)));
 
   start_with_outlet(feeds_.url("/portada.xml"));
 
@@ -160,12 +156,7 @@ TEST_P(SyncAcrossReloadTest, ThePageShowsItRunningTakesItsOutcomeAndNoSecondSync
       rss_item("Temporal de viento deja sin luz a miles de hogares en Valdivia", "https://diario.example/1", now - 1200) +
       rss_item("Cámara despacha el proyecto de ley de presupuesto al Senado", "https://diario.example/2", now - 2400);
   const std::string third = rss_item("Banco Central mantiene la tasa de interés por tercera vez", "https://diario.example/3", now - 600);
-  const auto rss = [](const std::string& items) {
-    return test::Answer{.status = 200,
-                        .body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel>"
-                                "<title>Diario</title>" + items + "</channel></rss>",
-                        .content_type = "application/rss+xml"};
-  };
+  const auto rss = [](const std::string& items) { return rss_answer("<title>Diario</title>", items); };
   // Where the user starts the sync, the start-up sync before it answers at once with two headlines.
   auto asked = std::make_shared<std::atomic<int>>(0);
   feeds_.route("/lento.xml", [held = gate_.waiter(), asked, by_user, first = rss(two), later = rss(two + third)](
